@@ -1,0 +1,31 @@
+#include "afxwin.h"
+#include "mfcHost.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<CWinApp*> constructedApp{nullptr};
+std::atomic<CWinApp*> currentApp{nullptr};
+} // namespace
+
+CWinApp::CWinApp(const wchar_t* appName) : m_pszAppName(appName)
+{
+    constructedApp = this;
+    currentApp = this;
+}
+
+CWinApp::~CWinApp()
+{
+    CWinApp* self = this;
+    currentApp.compare_exchange_strong(self, nullptr);
+    self = this;
+    constructedApp.compare_exchange_strong(self, nullptr);
+}
+
+CWinApp* AfxGetApp() { return currentApp; }
+
+namespace mfchost {
+
+CWinApp* takeConstructedApp() { return constructedApp.exchange(nullptr); }
+
+} // namespace mfchost

@@ -1,0 +1,35 @@
+// The Rhino application.
+#pragma once
+
+#include "opennurbs.h"
+#include "windows.h"
+
+class CRhinoDoc;
+class CWnd;
+
+class CRhinoApp {
+public:
+    // Writes to the command line; printf-style. The narrow form reads text in the ANSI code page;
+    // in the wide form "%s" takes a wide string.
+    void Print(const char* format, ...);
+    void Print(const wchar_t* format, ...);
+
+    HWND MainWnd();
+    CWnd* GetMainWnd();
+    CRhinoDoc* ActiveDoc();
+
+    // Processes pending user-interface work without waiting when there is none.
+    bool PumpMessage();
+};
+
+CRhinoApp& RhinoApp();
+
+class RhinoVersion {
+public:
+    // "major.minor.build.revision" of the running Rhino.
+    static ON_wString VersionQuartetString();
+    static int MajorVersion();
+};
+
+// A modal message box owned by Rhino's main window; returns IDOK, IDCANCEL, IDYES or IDNO.
+int RhinoMessageBox(const wchar_t* text, const wchar_t* title, UINT flags);

@@ -1,0 +1,81 @@
+// The subset of the Windows API this product calls, for a Linux build.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cwchar>
+
+#include "winTypes.h"
+
+// Code pages
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_THREAD_ACP = 3;
+constexpr UINT CP_UTF8 = 65001;
+
+// Message boxes
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_YESNOCANCEL = 0x3;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// Messages
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_USER = 0x0400;
+
+// Errors
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+
+#define CALLBACK
+#define WINAPI
+
+using TIMERPROC = void (*)(HWND hwnd, UINT message, UINT_PTR idEvent, DWORD time);
+
+struct SECURITY_ATTRIBUTES;
+
+extern "C" {
+
+DWORD GetLastError();
+void SetLastError(DWORD error);
+DWORD GetTickCount();
+DWORD GetCurrentThreadId();
+
+LANGID GetSystemDefaultLangID();
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* bytes, int byteCount, wchar_t* chars,
+                        int charCapacity);
+int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* chars, int charCount, char* bytes,
+                        int byteCapacity, const char* defaultChar, BOOL* usedDefaultChar);
+
+HANDLE CreateMutexW(SECURITY_ATTRIBUTES* attributes, BOOL initialOwner, const wchar_t* name);
+BOOL CloseHandle(HANDLE handle);
+
+HMODULE LoadLibraryW(const wchar_t* fileName);
+FARPROC GetProcAddress(HMODULE module, const char* procName);
+BOOL FreeLibrary(HMODULE module);
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR idEvent, UINT elapseMs, TIMERPROC timerProc);
+BOOL KillTimer(HWND hwnd, UINT_PTR idEvent);
+BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+BOOL SetWindowTextW(HWND hwnd, const wchar_t* text);
+
+int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+
+} // extern "C"
+
+// MSVC's bounded wide printf: "%s" in a wide format takes a wide string, "%S" and "%hs" a narrow one.
+int swprintf_s(wchar_t* buffer, size_t capacity, const wchar_t* format, ...);
+int vswprintf_s(wchar_t* buffer, size_t capacity, const wchar_t* format, va_list args);

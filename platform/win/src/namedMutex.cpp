@@ -1,0 +1,69 @@
+// Named mutexes as kernel objects shared between processes. A name maps to a lock file; every
+// handle holds a shared lock on it, so the object lives exactly as long as some process holds a
+// handle, and a creator learns from an exclusive probe whether anybody else holds one.
+#include "windows.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+struct KernelObject {
+    int fd = -1;
+};
+
+std::filesystem::path objectFolder()
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec))
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path(ec);
+}
+
+// The name is hex-encoded so that no text can reach outside the folder.
+std::filesystem::path lockFileFor(const wchar_t* name)
+{
+    std::string file = "q7win-mutex-";
+    for (const wchar_t* p = name; *p; ++p) {
+        char hex[12];
+        std::snprintf(hex, sizeof hex, "%x.", static_cast<unsigned>(*p));
+        file += hex;
+    }
+    return objectFolder() / file;
+}
+
+} // namespace
+
+extern "C" HANDLE CreateMutexW(SECURITY_ATTRIBUTES*, BOOL, const wchar_t* name)
+{
+    if (!name || !*name) {
+        // An unnamed mutex is private to this process: nothing to share.
+        SetLastError(ERROR_SUCCESS);
+        return new KernelObject{};
+    }
+    const std::string path = lockFileFor(name).string();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::flock(fd, LOCK_SH);
+    SetLastError(alone ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+    return new KernelObject{fd};
+}
+
+extern "C" BOOL CloseHandle(HANDLE handle)
+{
+    auto* object = static_cast<KernelObject*>(handle);
+    if (!object)
+        return FALSE;
+    if (object->fd >= 0)
+        ::close(object->fd);
+    delete object;
+    return TRUE;
+}

@@ -1,0 +1,25 @@
+#include "q7PlugInAccess.h"
+
+#include <filesystem>
+
+#include "plugin/Q7TidelinkPlugin.h"
+
+namespace {
+CQ7TidelinkPlugIn* thePlugIn = nullptr;
+}
+
+void setPlugInInstance(CQ7TidelinkPlugIn* plugIn) { thePlugIn = plugIn; }
+
+CQ7TidelinkPlugIn* plugInInstance() { return thePlugIn; }
+
+std::wstring getPlugInFolderPath()
+{
+    ON_wString folder;
+    plugInInstance()->GetPlugInFolder(folder);
+    return std::wstring(folder.Array());
+}
+
+std::wstring getPlugInParentFolderPath()
+{
+    return std::filesystem::path(getPlugInFolderPath()).parent_path().parent_path().wstring();
+}

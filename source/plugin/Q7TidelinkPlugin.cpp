@@ -1,0 +1,97 @@
+#include "Q7TidelinkPlugin.h"
+
+#include <filesystem>
+#include <fmt/format.h>
+
+#include <wx/filename.h>
+#include <wx/translation.h>
+
+#include "Q7Plugin.h"
+#include "common/q7CommandLine.h"
+#include "common/q7PlugInAccess.h"
+#include "common/q7TextConversion.h"
+#include "logging/q7LogFormatters.h"
+#include "logging/q7Logging.h"
+
+const wchar_t* const kPlugInName = L"Q7 Tidelink for Rhino";
+const wchar_t* const kPlugInIdText = L"e0d5e210-02f6-4ee9-a2b0-1675e225d958";
+const char* const kPlugInVersion = "1.1.3.0016";
+const char* const kEditionTag = "usa";
+const char* const kBuildStamp = __DATE__ " " __TIME__;
+
+namespace {
+
+constexpr wchar_t kMutexName[] = L"Q7 Tidelink for Rhino";
+constexpr LANGID kChinesePrc = 2052;
+// wxWidgets' language "Chinese (Simplified, China)".
+constexpr int kWxLanguageChineseChina = 130;
+
+} // namespace
+
+// Constructed before the command objects: its file is linked first.
+CQ7TidelinkPlugIn thePlugIn;
+
+CQ7TidelinkPlugIn::CQ7TidelinkPlugIn()
+    : m_version(wideFromMultiByte(CP_THREAD_ACP, kPlugInVersion, -1))
+{
+}
+
+CQ7TidelinkPlugIn::~CQ7TidelinkPlugIn() = default;
+
+ON_UUID CQ7TidelinkPlugIn::PlugInID() const { return ON_UuidFromString(kPlugInIdText); }
+
+const wchar_t* CQ7TidelinkPlugIn::PlugInName() const { return kPlugInName; }
+
+const wchar_t* CQ7TidelinkPlugIn::PlugInVersion() const { return m_version; }
+
+CRhinoPlugIn::plug_in_load_time CQ7TidelinkPlugIn::PlugInLoadTime() { return load_plug_in_at_startup; }
+
+ON_wString CQ7TidelinkPlugIn::aboutLine() const
+{
+    const std::wstring stamp = wideFromMultiByte(CP_THREAD_ACP, kBuildStamp, -1);
+    ON_wString line;
+    line.Format(L"%s %s (%s) %s\n", PlugInName(), PlugInVersion(), stamp.c_str(), L"");
+    return line;
+}
+
+BOOL CQ7TidelinkPlugIn::OnLoadPlugIn()
+{
+    setPlugInInstance(this);
+
+    wchar_t logDir[1025] = {};
+    Q7GetLogDir(logDir, 1024);
+    const std::string logPath = (std::filesystem::path(logDir) / "rhino.log").string();
+    configureLogging(logPath);
+    Q7_LOG_INFO("****************** STARTUP Rhino-{} Q7TidelinkPlugin-{}.{}", RhinoVersion::VersionQuartetString(),
+                kEditionTag, kPlugInVersion);
+
+    // Analytics start-up, the "launch" event and the update check (which waits at most 2 s for
+    // its answer) come here, in that order, once the analytics and update units are built.
+
+    RhinoApp().Print(static_cast<const wchar_t*>(aboutLine()));
+
+    // Held for the rest of the process; never tested, never closed.
+    CreateMutexW(nullptr, FALSE, kMutexName);
+
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(
+        wxString((std::filesystem::path(getPlugInFolderPath()) / "locales").wstring()));
+    auto* translations = new wxTranslations;
+    wxTranslations::Set(translations);
+    if (GetSystemDefaultLangID() == kChinesePrc)
+        translations->AddCatalog("wxstd", static_cast<wxLanguage>(kWxLanguageChineseChina));
+
+    return TRUE;
+}
+
+void CQ7TidelinkPlugIn::OnUnloadPlugIn()
+{
+    Q7_LOG_INFO("****************** SHUTDOWN Rhino-{} Q7TidelinkPlugin-{}.{}", RhinoVersion::VersionQuartetString(),
+                kEditionTag, kPlugInVersion);
+    shutdownLogging();
+}
+
+void printLine(const char* text)
+{
+    const std::string line = fmt::format("{}", text) + "\n";
+    printToCommandLine(line.c_str());
+}
