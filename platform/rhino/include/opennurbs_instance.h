@@ -1,6 +1,8 @@
 // A block definition record: its name, id and the ids of its member objects in order.
 #pragma once
 
+#include <cstddef>
+
 #include "opennurbs_array.h"
 #include "opennurbs_model_component.h"
 
