@@ -10,6 +10,7 @@
 
 #include "CommandRunner.h"
 #include "HostCommands.h"
+#include "HostLocale.h"
 #include "HostOptions.h"
 #include "MessageLoop.h"
 #include "ModalScript.h"
@@ -64,6 +65,7 @@ gboolean onStdin(GIOChannel* channel, GIOCondition, gpointer data)
 int main(int argc, char** argv)
 {
     winsim::setUiThread();
+    useUtf8Locale();
     HostOptions options;
     try {
         options = parseHostOptions(argc, argv, executableFolder() / "Q7Conv.rhp");

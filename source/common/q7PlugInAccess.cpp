@@ -1,7 +1,6 @@
 #include "q7PlugInAccess.h"
 
-#include <filesystem>
-
+#include "common/stdpaths.h"
 #include "plugin/Q7TidelinkPlugin.h"
 
 namespace {
@@ -21,5 +20,5 @@ std::wstring getPlugInFolderPath()
 
 std::wstring getPlugInParentFolderPath()
 {
-    return std::filesystem::path(getPlugInFolderPath()).parent_path().parent_path().wstring();
+    return stdpaths::toWide(stdpaths::fromWide(getPlugInFolderPath()).parent_path().parent_path());
 }

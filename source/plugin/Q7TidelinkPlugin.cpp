@@ -10,6 +10,7 @@
 #include "common/q7CommandLine.h"
 #include "common/q7PlugInAccess.h"
 #include "common/q7TextConversion.h"
+#include "common/stdpaths.h"
 #include "logging/q7LogFormatters.h"
 #include "logging/q7Logging.h"
 
@@ -60,7 +61,7 @@ BOOL CQ7TidelinkPlugIn::OnLoadPlugIn()
 
     wchar_t logDir[1025] = {};
     Q7GetLogDir(logDir, 1024);
-    const std::string logPath = (std::filesystem::path(logDir) / "rhino.log").string();
+    const std::string logPath = (stdpaths::fromWide(logDir) / "rhino.log").string();
     configureLogging(logPath);
     Q7_LOG_INFO("****************** STARTUP Rhino-{} Q7TidelinkPlugin-{}.{}", RhinoVersion::VersionQuartetString(),
                 kEditionTag, kPlugInVersion);
@@ -74,7 +75,7 @@ BOOL CQ7TidelinkPlugIn::OnLoadPlugIn()
     CreateMutexW(nullptr, FALSE, kMutexName);
 
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix(
-        wxString((std::filesystem::path(getPlugInFolderPath()) / "locales").wstring()));
+        wxString(stdpaths::toWide(stdpaths::fromWide(getPlugInFolderPath()) / "locales")));
     auto* translations = new wxTranslations;
     wxTranslations::Set(translations);
     if (GetSystemDefaultLangID() == kChinesePrc)

@@ -123,6 +123,13 @@ std::filesystem::path plugInFile(const CRhinoPlugIn* plugIn)
     return it == r.plugInFiles.end() ? std::filesystem::path{} : it->second;
 }
 
+void setPlugInFile(const CRhinoPlugIn* plugIn, const std::filesystem::path& file)
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.plugInFiles[plugIn] = file;
+}
+
 void notifyIdle(unsigned int count)
 {
     std::vector<CRhinoIsIdle*> watchers;

@@ -35,6 +35,7 @@ std::vector<CRhinoCommand*> commands();
 CRhinoCommand* findCommand(const std::wstring& nameOrUuid);
 // The plug-in file an object came from (GetPlugInFolder reads it).
 std::filesystem::path plugInFile(const CRhinoPlugIn* plugIn);
+void setPlugInFile(const CRhinoPlugIn* plugIn, const std::filesystem::path& file);
 
 // Calls Notify of every registered and enabled idle watcher. UI thread, top-level loop only.
 void notifyIdle(unsigned int count);

@@ -1,0 +1,14 @@
+// Paths between the plug-in's wide texts and std::filesystem. The file-system encoding of this
+// platform is UTF-8, whatever the C++ library's default wide conversion supports, so wide paths
+// go through UTF-8 explicitly.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace stdpaths {
+
+std::filesystem::path fromWide(const std::wstring& text);
+std::wstring toWide(const std::filesystem::path& path);
+
+} // namespace stdpaths
