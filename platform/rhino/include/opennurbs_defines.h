@@ -6,6 +6,9 @@
 #define ON_DBL_QNAN (std::numeric_limits<double>::quiet_NaN())
 #define ON_UNSET_VALUE (-1.23432101234321e+308)
 #define ON_PI 3.141592653589793238462643
+#define ON_ZERO_TOLERANCE 2.3283064365386962890625e-10
+#define ON_SQRT_EPSILON 1.490116119385000000e-8
+#define ON_EPSILON 2.2204460492503131e-16
 
 class ON {
 public:
@@ -66,6 +69,49 @@ public:
         material_from_layer = 0,
         material_from_object = 1,
         material_from_parent = 3
+    };
+
+    // Frames a viewport can map between (ON_Viewport::GetXform).
+    enum coordinate_system : unsigned char {
+        world_cs = 0,
+        camera_cs = 1,
+        clip_cs = 2,
+        screen_cs = 3
+    };
+
+    enum view_projection : unsigned char {
+        unknown_view = 0,
+        parallel_view = 1,
+        perspective_view = 2,
+        // A perspective whose vertical lines stay vertical; it is also a perspective projection.
+        two_point_perspective_view = 3
+    };
+
+    enum light_style : unsigned char {
+        unknown_light_style = 0,
+        world_point_light = 1,
+        world_spot_light = 2,
+        world_linear_light = 3,
+        world_rectangular_light = 4,
+        world_directional_light = 5,
+        ambient_light = 6
+    };
+
+    enum class LengthUnitSystem : unsigned char {
+        None = 0,
+        Microns = 1,
+        Millimeters = 2,
+        Centimeters = 3,
+        Meters = 4,
+        Kilometers = 5,
+        Microinches = 6,
+        Mils = 7,
+        Inches = 8,
+        Feet = 9,
+        Yards = 10,
+        Miles = 11,
+        CustomUnits = 12,
+        Unset = 255
     };
 };
 

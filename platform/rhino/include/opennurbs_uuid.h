@@ -27,6 +27,8 @@ ON_UUID ON_UuidFromString(const wchar_t* text);
 // A new random (version 4) id.
 ON_UUID ON_CreateUuid();
 bool ON_CreateUuid(ON_UUID& uuid);
+// A new random id (the same as ON_CreateUuid()).
+inline ON_UUID ON_CreateId() { return ON_CreateUuid(); }
 
 bool ON_UuidIsNil(const ON_UUID& uuid);
 bool ON_UuidIsNotNil(const ON_UUID& uuid);
