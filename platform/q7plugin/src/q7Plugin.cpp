@@ -1,55 +1,121 @@
+// Process-wide calls of Q7Plugin.h.
 #include "Q7Plugin.h"
 
-#include <cstdlib>
-#include <cwchar>
-#include <algorithm>
+#include "ApiCall.h"
+#include "ClientId.h"
+#include "Environment.h"
+#include "WideBuffer.h"
+#include "q7wire/Socket.h"
+#include "q7wire/WideText.h"
+
 #include <filesystem>
-#include <string>
 #include <system_error>
 
-namespace {
+using namespace q7plugin;
+using nlohmann::json;
 
-// The log folder: $Q7_LOG_DIR when set, else the per-user state folder.
-std::filesystem::path logDirectory()
+Q7PLUGIN_API int SetSyncMode(int* mode)
 {
-    if (const char* dir = std::getenv("Q7_LOG_DIR"); dir && *dir)
-        return dir;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
-        return std::filesystem::path(state) / "q7" / "logs";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "state" / "q7" / "logs";
-    return {};
+    return processCall(
+        "SetSyncMode", [&] { return json{{"mode", mode ? json(*mode) : json(nullptr)}}; },
+        [&] {
+            if (!mode || (*mode != 0 && *mode != 1)) {
+                logError("SetSyncMode: the mode must point to 0 (export) or 1 (sync)");
+                return kInvalidCall;
+            }
+            Library::instance().setSyncMode(*mode);
+            return 0;
+        });
 }
-
-// File names are UTF-8 here; the C++ library's own wide conversion only knows ASCII.
-std::wstring widen(const std::string& utf8)
-{
-    std::wstring out;
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        out += static_cast<wchar_t>(cp);
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return out;
-}
-
-} // namespace
 
 Q7PLUGIN_API int Q7GetLogDir(wchar_t* buffer, int capacity)
 {
-    if (!buffer || capacity <= 0)
-        return 0;
-    const std::filesystem::path dir = logDirectory();
-    std::error_code ec;
-    if (!dir.empty())
-        std::filesystem::create_directories(dir, ec);
-    const std::wstring text = widen(dir.string());
-    const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(capacity) - 1);
-    std::wmemcpy(buffer, text.data(), n);
-    buffer[n] = L'\0';
-    return static_cast<int>(n);
+    std::wstring text;
+    return processCall(
+        "Q7GetLogDir", [&] { return json{{"capacity", capacity}, {"text", q7wire::utf8FromWide(text)}}; },
+        [&] {
+            const std::filesystem::path dir = environment::logDirectory();
+            std::error_code ec;
+            if (!dir.empty())
+                std::filesystem::create_directories(dir, ec);
+            text = q7wire::wideFromUtf8(dir.string());
+            return copyTruncated(text, buffer, capacity);
+        });
+}
+
+Q7PLUGIN_API int Q7GetRenderVersion(wchar_t* buffer, int capacity)
+{
+    std::string version;
+    return processCall(
+        "Q7GetRenderVersion", [&] { return json{{"capacity", capacity}, {"text", version}}; },
+        [&] {
+            version = Library::instance().link().rendererVersion();
+            return copyTruncated(q7wire::wideFromUtf8(version), buffer, capacity);
+        });
+}
+
+Q7PLUGIN_API int Q7GetCid(char* buffer, int capacity)
+{
+    std::string cid;
+    return processCall(
+        "Q7GetCid", [&] { return json{{"capacity", capacity}, {"text", cid}}; },
+        [&] {
+            cid = clientId();
+            return copyTruncated(cid, buffer, capacity);
+        });
+}
+
+Q7PLUGIN_API int Q7SetDccPluginInfo(const wchar_t* info)
+{
+    return processCall(
+        "Q7SetDccPluginInfo", [&] { return json{{"info", journalText(info)}}; },
+        [&] {
+            Library::instance().setDccPluginInfo(q7wire::utf8FromWide(info));
+            return 0;
+        });
+}
+
+Q7PLUGIN_API int StartLinkQ7Render(const wchar_t* documentPath)
+{
+    return processCall(
+        "StartLinkQ7Render", [&] { return json{{"documentPath", journalText(documentPath)}}; },
+        [&] { return Library::instance().link().start(q7wire::utf8FromWide(documentPath)); });
+}
+
+Q7PLUGIN_API bool SetQ7RenderPath(const wchar_t* folder)
+{
+    return processCall(
+               "SetQ7RenderPath", [&] { return json{{"folder", journalText(folder)}}; },
+               [&] {
+                   const std::string path = q7wire::utf8FromWide(folder);
+                   if (Library::instance().installFolder().choose(path))
+                       return 1;
+                   logWarning("SetQ7RenderPath: \"{}\" holds no renderer executable \"{}\"", path,
+                              InstallFolder::kExecutableName);
+                   return 0;
+               }) == 1;
+}
+
+Q7PLUGIN_API int Q7InitTesslineClient(const char* host, int port, int timeoutMs, const char* clientName)
+{
+    return processCall(
+        "Q7InitTesslineClient",
+        [&] {
+            return json{{"host", journalText(host)}, {"port", port}, {"timeoutMs", timeoutMs},
+                        {"clientName", journalText(clientName)}};
+        },
+        [&] {
+            if (!host || !clientName || port <= 0 || port > 65535) {
+                logError("Q7InitTesslineClient: a host, a port from 1 to 65535 and a client name are needed");
+                return kInvalidCall;
+            }
+            if (!q7wire::Socket::isLoopback(host)) {
+                logError("Q7InitTesslineClient: \"{}\" is not a loopback address; the renderer is reached on this machine only", host);
+                return 8;
+            }
+            const auto effectivePort = environment::portOverride().value_or(static_cast<uint16_t>(port));
+            const auto timeout = environment::timeoutOverride().value_or(
+                std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 90000));
+            return Library::instance().stream().connect(host, effectivePort, timeout, clientName);
+        });
 }

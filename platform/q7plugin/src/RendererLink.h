@@ -1,0 +1,51 @@
+// The link to the renderer: one control connection per process, made by StartLinkQ7Render, over
+// which documents are linked and every request and reply travels (docs/renderer.md).
+// Thread-safe: one exchange at a time; every wait is bounded by environment::replyTimeout().
+#pragma once
+
+#include "InstallFolder.h"
+#include "q7wire/Socket.h"
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace q7plugin {
+
+class RendererLink {
+public:
+    // The version reported while no renderer has answered.
+    static constexpr const char* kExpectedRendererVersion = "2.7.0.15";
+    // Renderers older than this cannot be linked (result 3).
+    static constexpr const char* kOldestLinkableVersion = "2.0.0.0";
+
+    RendererLink(InstallFolder& installFolder, std::string token);
+
+    // StartLinkQ7Render: finds, starts or reuses the renderer and links `document`. A result code.
+    int start(const std::string& document);
+    // A request and its reply; no value when there is no link or the exchange failed (the link is
+    // then closed and the failure logged).
+    std::optional<nlohmann::json> request(nlohmann::json request);
+    bool connected() const;
+    std::string rendererVersion() const;
+    std::string linkedDocument() const;
+
+private:
+    int connect();
+    std::optional<nlohmann::json> exchange(nlohmann::json request);
+
+    InstallFolder& installFolder_;
+    const std::string token_;
+    mutable std::mutex mutex_;
+    // guarded by mutex_
+    q7wire::Socket socket_;
+    std::string version_;
+    std::string document_;
+    uint64_t nextRequest_ = 1;
+};
+
+// True when dotted version `text` is at least `floor` (four parts; unparsable text is too old).
+bool versionAtLeast(const std::string& text, const std::string& floor);
+
+} // namespace q7plugin

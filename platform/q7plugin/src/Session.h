@@ -1,0 +1,106 @@
+// One session: what its calls built, kept until Q7SendRaw ships it (sync) or SaveToFile and
+// Q7SaveMaterialToFile write it (export). Whether it is an export session is fixed when it is
+// created, by the sync mode of that moment.
+// Not thread-safe by itself: every call holds mutex() for its whole length.
+#pragma once
+
+#include "SendProgress.h"
+#include "q7wire/MaterialFile.h"
+#include "q7wire/SceneOps.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace q7plugin {
+
+class Session {
+public:
+    Session(uint64_t id, bool exportMode);
+
+    uint64_t id() const { return id_; }
+    bool exportMode() const { return exportMode_; }
+    std::mutex& mutex() { return mutex_; }
+
+    // Settings sent along with every settings change.
+    void setGenMatInstances(bool value) { settings_["genMatInstances"] = value; }
+    void setModelFilePath(std::string path);
+    void setSceneSettings(float scale, int upAxis, int flags);
+    const nlohmann::ordered_json& settings() const { return settings_; }
+    // The session's own document path, or empty when it has none.
+    const std::string& modelFilePath() const { return modelFilePath_; }
+
+    // Entity properties by (kind, id), in the order of their first write.
+    void resetEntity(int kind, const std::string& id);
+    void setEntityProperty(int kind, const std::string& id, const std::string& key, nlohmann::ordered_json value);
+    nlohmann::ordered_json entity(int kind, const std::string& id) const;
+
+    // Lights, path element names and scenes, shipped by their send calls.
+    void clearLights() { lights_.clear(); }
+    void clearPathElementNames() { pathElementNames_ = nlohmann::ordered_json::object(); }
+    void setPathElementName(const std::string& key, const std::string& name) { pathElementNames_[key] = name; }
+    void addLight(const std::string& id) { lights_.push_back(id); }
+    nlohmann::ordered_json lightsPayload() const;
+    void addScene(nlohmann::ordered_json scene) { scenes_.push_back(std::move(scene)); }
+    nlohmann::ordered_json takeScenes();
+
+    // Materials: the latest state of every key, and which changed since the last send.
+    void resetMaterial(const std::string& key);
+    q7wire::MaterialState& material(const std::string& key);
+    void setMaterialVersion(int version) { materialVersion_ = version; }
+    q7wire::MaterialFile materialFile() const;
+
+    // Nodes. Each returns 0, or -1 after logging what was wrong.
+    int beginNode(q7wire::NodeOp node);
+    int endNode();
+    int addMesh(q7wire::MeshData mesh);
+    void duplicateNode(q7wire::DuplicateOp duplicate);
+    void deleteNode(q7wire::DeleteOp deletion);
+    bool nodeOpen() const { return open_.has_value(); }
+    // (instances, meshes) among the nodes this session made and did not delete.
+    std::pair<unsigned, unsigned> statistics() const;
+
+    // Sync: everything built since the last send, as the next batch (not yet numbered).
+    q7wire::Batch takeBatch();
+    bool hasUnsent() const { return !ops_.empty() || !dirtyMaterials_.empty(); }
+    std::shared_ptr<SendProgress> progress() const { return progress_; }
+
+    // Export: the frame of one model.
+    int exportStart();
+    int exportEnd();
+    const std::vector<q7wire::Op>& ops() const { return ops_; }
+
+private:
+    struct NodeCount {
+        unsigned meshes = 0;
+        bool duplicate = false;
+    };
+
+    const uint64_t id_;
+    const bool exportMode_;
+    std::mutex mutex_;
+
+    nlohmann::ordered_json settings_ = nlohmann::ordered_json::object();
+    std::string modelFilePath_;
+    std::map<std::pair<int, std::string>, nlohmann::ordered_json> entities_;
+    std::vector<std::string> lights_;
+    nlohmann::ordered_json pathElementNames_ = nlohmann::ordered_json::object();
+    nlohmann::ordered_json scenes_ = nlohmann::ordered_json::array();
+
+    std::vector<q7wire::MaterialState> materials_; // in order of first send
+    std::vector<std::string> dirtyMaterials_;
+    int materialVersion_ = 0;
+
+    std::vector<q7wire::Op> ops_;
+    std::optional<q7wire::NodeOp> open_;
+    std::map<std::string, NodeCount> counts_;
+    bool exportFrameOpen_ = false;
+    std::shared_ptr<SendProgress> progress_ = std::make_shared<SendProgress>();
+};
+
+} // namespace q7plugin

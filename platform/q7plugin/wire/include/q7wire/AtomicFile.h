@@ -1,0 +1,31 @@
+// Writes a file under a temporary name beside its target and renames it into place, so readers
+// never see half a file and a failed write leaves none.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+namespace q7wire {
+
+class AtomicFile {
+public:
+    // Throws std::runtime_error when the temporary file cannot be created.
+    explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void write(const void* data, size_t size);
+    void write(std::string_view text) { write(text.data(), text.size()); }
+    // Throws std::runtime_error when anything written did not reach the disk.
+    void commit();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+};
+
+} // namespace q7wire

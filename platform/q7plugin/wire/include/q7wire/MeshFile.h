@@ -1,0 +1,20 @@
+// "1.q7Mesh": the geometry of one exported model (docs/q7plugin.md, "Model files").
+// Layout: 8-byte magic "Q7MESH1\n", u32 0, u64 payload length, payload (the node operations in
+// the batch encoding), u32 CRC-32 of the payload.
+#pragma once
+
+#include "q7wire/SceneOps.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <vector>
+
+namespace q7wire {
+
+// Written beside the target and renamed onto it, so a failed write leaves no file.
+// Throws std::runtime_error when the file cannot be written.
+void writeMeshFile(const std::filesystem::path& path, const std::vector<Op>& ops);
+// Throws WireError when the image is truncated, altered or malformed.
+std::vector<Op> readMeshFile(const void* data, size_t size);
+
+} // namespace q7wire

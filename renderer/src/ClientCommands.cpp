@@ -1,0 +1,66 @@
+#include "ClientCommands.h"
+
+#include "PackageReader.h"
+#include "q7wire/Frames.h"
+#include "q7wire/WireError.h"
+
+#include <cstdio>
+#include <fmt/format.h>
+#include <iostream>
+
+namespace v7ireduz {
+
+namespace {
+
+constexpr std::chrono::milliseconds kTimeout{30000};
+
+nlohmann::json ask(uint16_t port, const nlohmann::json& request)
+{
+    q7wire::Socket socket = q7wire::Socket::connect("127.0.0.1", port, kTimeout);
+    q7wire::sendJsonFrame(socket, q7wire::FrameType::Hello, {{"role", "control"}, {"client", "v7ireduz-cli"}, {"token", "cli"}},
+                          kTimeout);
+    q7wire::SocketSource source(socket, kTimeout, 4096);
+    q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
+    q7wire::sendJsonFrame(socket, q7wire::FrameType::Request, request, kTimeout);
+    return q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
+}
+
+} // namespace
+
+int runClientCommand(const RendererOptions& options)
+{
+    try {
+        nlohmann::json request;
+        switch (options.mode) {
+        case RendererOptions::Mode::DumpPackage:
+            std::cout << PackageReader::read(options.file).dump(2) << '\n';
+            return 0;
+        case RendererOptions::Mode::Dump:
+            request = {{"request", "dump"}};
+            break;
+        case RendererOptions::Mode::Set:
+            request = {{"request", "set"}, {"values", options.values}};
+            break;
+        case RendererOptions::Mode::Open:
+            request = {{"request", "open"}, {"path", std::filesystem::absolute(options.file).string()}};
+            break;
+        case RendererOptions::Mode::Shutdown:
+            request = {{"request", "shutdown"}};
+            break;
+        default:
+            return 2;
+        }
+        const nlohmann::json reply = ask(options.port, request);
+        if (reply.value("code", -1) != 0) {
+            std::cerr << "v7ireduz: " << reply.value("error", reply.dump()) << '\n';
+            return 1;
+        }
+        std::cout << (options.mode == RendererOptions::Mode::Dump ? reply["dump"] : reply).dump(2) << '\n';
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "v7ireduz: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+} // namespace v7ireduz

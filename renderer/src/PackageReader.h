@@ -1,0 +1,24 @@
+// Opens a packaged scene (".q7a", a ZIP): "groupInfo.json", "icon.png" and model folders holding
+// "info.json", "1.q7Mesh", "q7material.xml" and "textures/", or a single model at the top.
+// Nothing is extracted to disk: entry names never become paths.
+#pragma once
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace v7ireduz {
+
+class PackageError : public std::runtime_error {
+public:
+    explicit PackageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+class PackageReader {
+public:
+    // What the package holds (docs/renderer.md, "Package dump"). Throws PackageError naming the
+    // package and the entry at fault.
+    static nlohmann::json read(const std::filesystem::path& package);
+};
+
+} // namespace v7ireduz

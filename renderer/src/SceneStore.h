@@ -1,0 +1,72 @@
+// Everything the renderer holds: its state, one scene per linked document, which documents are
+// associated, how far each client session's batches were applied, project metadata and opened
+// packages. Thread-safe: every connection thread goes through it.
+#pragma once
+
+#include "ProjectMetadataStore.h"
+#include "RendererState.h"
+#include "Scene.h"
+#include "q7wire/SceneOps.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <optional>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+namespace v7ireduz {
+
+class SceneStore {
+public:
+    SceneStore(RendererState state, ProjectMetadataStore metadata);
+
+    RendererState state() const;
+    // Throws std::invalid_argument for a bad key; closing associations breaks every current one.
+    void setState(const nlohmann::json& values);
+    // Blocks for good while the renderer is stalled.
+    void waitWhileStalled();
+
+    // Result codes of the link and of the stream's greeting.
+    int link(const std::string& document);
+    int streamGreeting() const;
+    void streamOpened(const std::string& token);
+    void streamClosed(const std::string& token);
+
+    // 0 caught up, 4 rendering, 8 stream gone, 9 association broken, 10 still applying or busy.
+    // Waits up to `wait` for the answer to stop being 10.
+    int status(const std::string& token, uint64_t session, uint64_t seq, const std::string& document,
+               std::chrono::milliseconds wait);
+    // Runs on the stream's connection thread.
+    void applyBatch(const std::string& token, q7wire::Batch batch);
+
+    // Requests about a linked document; 9 when it is not associated.
+    int update(const std::string& document, const std::function<void(Scene&)>& change);
+    std::optional<nlohmann::ordered_json> metadata(const std::string& document) const;
+    int setMetadata(const std::string& document, nlohmann::ordered_json metadata);
+
+    void addPackage(nlohmann::json package);
+    nlohmann::json dump() const;
+
+private:
+    struct Client {
+        int streams = 0;
+        std::map<uint64_t, uint64_t> applied;
+        std::map<uint64_t, std::chrono::steady_clock::time_point> busyUntil;
+    };
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    // guarded by mutex_
+    RendererState state_;
+    ProjectMetadataStore metadata_;
+    std::map<std::string, Scene> scenes_;
+    std::set<std::string> associated_;
+    std::map<std::string, Client> clients_;
+    nlohmann::json packages_ = nlohmann::json::array();
+};
+
+} // namespace v7ireduz

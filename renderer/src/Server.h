@@ -1,0 +1,34 @@
+// The renderer's listener on 127.0.0.1 and one thread per connection. A connection greets with
+// its role: "control" (requests and replies) or "stream" (batches). A bad frame is logged and
+// drops only its own connection.
+#pragma once
+
+#include "RendererOptions.h"
+#include "SceneStore.h"
+#include "q7wire/Socket.h"
+#include "q7wire/SocketSource.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace v7ireduz {
+
+class Server {
+public:
+    Server(const RendererOptions& options, SceneStore& store);
+    // Listens, reports readiness on --ready-fd, serves until shut down. The exit code.
+    int run();
+
+private:
+    void serve(q7wire::Socket socket);   // runs on the connection's thread
+    void serveControl(q7wire::Socket& socket, q7wire::SocketSource& source, const std::string& token);
+    void serveStream(q7wire::SocketSource& source, const std::string& token);
+    [[noreturn]] void shutdown();
+
+    const RendererOptions& options_;
+    SceneStore& store_;
+    std::atomic<int> connections_{0};
+    std::atomic<int64_t> lastActivity_{0};
+};
+
+} // namespace v7ireduz
