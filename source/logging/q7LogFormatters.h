@@ -147,7 +147,7 @@ struct fmt::formatter<ON_SimpleArray<int>> : fmt::formatter<int> {
     }
 };
 
-// Points and vectors print as "(x, y, z)", the spec applying to each coordinate.
+// Points and vectors print as "(x, y, z)", the format options applying to each coordinate.
 template <typename Vec>
 struct Q7TripleFormatter : fmt::formatter<double> {
     template <typename Context>
