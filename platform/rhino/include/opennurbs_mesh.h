@@ -69,13 +69,15 @@ public:
     // Unit normals per vertex from the area-weighted normals of the faces around it.
     bool ComputeVertexNormals();
 
-    // Recomputes m_T from the mapping. meshXform, when not null, is the transform the mapping
-    // sees the mesh under (the object's transform since the mapping was attached). lazy: keep
-    // coordinates that the same mapping and transform made before. seamCheck: faces that
-    // straddle the u seam of a sphere or cylinder, or the sides of a box or capped cylinder,
-    // get vertices of their own (appended, with the same position, normal and parameters), so
-    // each face's coordinates are continuous. False, coordinates unchanged, when the mapping's
-    // type is not evaluated (see ON_TextureMapping) or its transforms are invalid.
+    // Recomputes m_T from the mapping. meshXform, when not null, is the transform the object
+    // has undergone since the mapping was attached to it: coordinates are computed at the
+    // positions before it (meshXform^-1 * P), so they stay where they were on the object.
+    // lazy: keep coordinates that the same mapping and transform made before. seamCheck: a face
+    // that straddles the u seam of a sphere or cylinder, or that spans sides of a box or of a
+    // capped cylinder, gets vertices of its own (appended, with the same position, normal and
+    // surface parameters), so each face's coordinates are continuous. False, coordinates
+    // unchanged, when the mapping's type is not evaluated (see ON_TextureMapping), its transforms
+    // are not valid, meshXform is singular, or an srfp mapping meets a mesh without m_S.
     bool SetTextureCoordinatesEx(const ON_TextureMapping& mapping, const ON_Xform* meshXform = nullptr,
                                  bool lazy = true, bool seamCheck = true);
 
@@ -96,7 +98,8 @@ private:
         bool set = false;
         ON_UUID mappingId{};
         int mappingType = 0;
-        double xform[4][4] = {};
+        bool capped = false;
+        ON_Xform Pxyz, Nxyz, uvw, meshXform;
     };
     TextureTag m_Ttag;
 };

@@ -41,8 +41,8 @@ public:
     }
     bool IsTwoPointPerspectiveProjection() const { return m_projection == ON::two_point_perspective_view; }
 
-    // Camera. The setters refuse non-finite values and zero vectors, and a direction parallel to
-    // the up vector.
+    // Camera. The setters refuse non-finite values and zero vectors. While the direction is
+    // parallel to the up vector the camera is not valid (set the other one next).
     bool SetCameraLocation(const ON_3dPoint& location);
     bool SetCameraDirection(const ON_3dVector& direction);
     bool SetCameraUp(const ON_3dVector& up);

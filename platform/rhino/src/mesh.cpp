@@ -45,6 +45,7 @@ bool ON_Mesh::SetVertex(int index, const ON_3dPoint& point)
         m_V.Append(p);
     else
         m_V[index] = p;
+    m_Ttag = {};
     if (keepDouble) {
         if (index == count)
             m_dV.Append(point);
@@ -218,6 +219,7 @@ bool ON_Mesh::Transform(const ON_Xform& xform)
     for (ON_3dPoint& p : dv)
         p.Transform(xform);
     UpdateSinglePrecisionVertices();
+    m_Ttag = {};
     ON_Xform normalXform;
     const double det = xform.GetSurfaceNormalXform(normalXform);
     for (ON_3fVector& n : m_N) {

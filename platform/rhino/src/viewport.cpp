@@ -37,8 +37,6 @@ bool ON_Viewport::SetCameraDirection(const ON_3dVector& direction)
 {
     if (!direction.IsValid() || direction.IsZero())
         return false;
-    if (ON_CrossProduct(direction.UnitVector(), m_up.UnitVector()).Length() <= ON_SQRT_EPSILON)
-        return false;
     m_direction = direction;
     return true;
 }
@@ -46,8 +44,6 @@ bool ON_Viewport::SetCameraDirection(const ON_3dVector& direction)
 bool ON_Viewport::SetCameraUp(const ON_3dVector& up)
 {
     if (!up.IsValid() || up.IsZero())
-        return false;
-    if (ON_CrossProduct(m_direction.UnitVector(), up.UnitVector()).Length() <= ON_SQRT_EPSILON)
         return false;
     m_up = up;
     return true;
