@@ -27,7 +27,7 @@
 class ON_Viewport : public ON_Geometry {
 public:
     // A perspective camera at (0, 0, 100) looking down the world z axis with y up, half angles of
-    // 0.5 radians about, near 0.1, far 1000, screen port 1000 x 1000, no target set.
+    // 0.5 radians, near 0.1, far 1000, screen port 1000 x 1000, no target set.
     ON_Viewport();
 
     ON::view_projection Projection() const { return m_projection; }
