@@ -102,19 +102,19 @@ int SceneStore::status(const std::string& token, uint64_t session, uint64_t seq,
     }
 }
 
-void SceneStore::applyBatch(const std::string& token, q7wire::Batch batch)
+void SceneStore::applyBatch(const std::string& token, q7wire::Commit commit, std::vector<q7wire::Op> ops)
 {
     std::lock_guard lock(mutex_);
     Client& client = clients_[token];
-    if (!associated_.count(batch.document)) {
-        spdlog::warn("batch {} of session {} for \"{}\" dropped: the document is not linked", batch.seq, batch.session,
-                     batch.document);
+    if (!associated_.count(commit.document)) {
+        spdlog::warn("batch {} of session {} for \"{}\" dropped: the document is not linked", commit.seq, commit.session,
+                     commit.document);
     } else {
-        scenes_[batch.document].apply(std::move(batch.materials), std::move(batch.ops));
+        scenes_[commit.document].apply(std::move(commit.materials), std::move(ops));
     }
-    client.applied[batch.session] = batch.seq;
+    client.applied[commit.session] = commit.seq;
     if (state_.busyMs > 0)
-        client.busyUntil[batch.session] = std::chrono::steady_clock::now() + std::chrono::milliseconds(state_.busyMs);
+        client.busyUntil[commit.session] = std::chrono::steady_clock::now() + std::chrono::milliseconds(state_.busyMs);
     changed_.notify_all();
 }
 

@@ -40,8 +40,9 @@ public:
     // Waits up to `wait` for the answer to stop being 10.
     int status(const std::string& token, uint64_t session, uint64_t seq, const std::string& document,
                std::chrono::milliseconds wait);
-    // Runs on the stream's connection thread.
-    void applyBatch(const std::string& token, q7wire::Batch batch);
+    // A committed batch: the commit's materials, then the operations. Runs on the stream's
+    // connection thread.
+    void applyBatch(const std::string& token, q7wire::Commit commit, std::vector<q7wire::Op> ops);
 
     // Requests about a linked document; 9 when it is not associated.
     int update(const std::string& document, const std::function<void(Scene&)>& change);

@@ -1,6 +1,7 @@
 #include "Server.h"
 
 #include "ControlRequests.h"
+#include "PendingBatches.h"
 #include "q7wire/BoundedReader.h"
 #include "q7wire/Frames.h"
 #include "q7wire/OpDecoder.h"
@@ -77,19 +78,23 @@ void Server::serve(q7wire::Socket socket)
                 serveControl(socket, source, token);
             } else if (role == "stream") {
                 const int code = store_.streamGreeting();
-                q7wire::sendJsonFrame(socket, q7wire::FrameType::HelloReply,
-                                      {{"code", code}, {"version", store_.state().version}}, std::nullopt);
-                if (code == 0) {
-                    spdlog::info("mesh stream from {} (client \"{}\")", peer, hello.value("client", std::string()));
+                // Registered before the answer: a status asked right after it must find the stream.
+                if (code == 0)
                     store_.streamOpened(token);
-                    try {
+                try {
+                    q7wire::sendJsonFrame(socket, q7wire::FrameType::HelloReply,
+                                          {{"code", code}, {"version", store_.state().version}}, std::nullopt);
+                    if (code == 0) {
+                        spdlog::info("mesh stream from {} (client \"{}\")", peer, hello.value("client", std::string()));
                         serveStream(source, token);
-                    } catch (...) {
-                        store_.streamClosed(token);
-                        throw;
                     }
-                    store_.streamClosed(token);
+                } catch (...) {
+                    if (code == 0)
+                        store_.streamClosed(token);
+                    throw;
                 }
+                if (code == 0)
+                    store_.streamClosed(token);
             } else {
                 throw q7wire::WireError(fmt::format("unknown role \"{}\"", role));
             }
@@ -128,16 +133,28 @@ void Server::serveControl(q7wire::Socket& socket, q7wire::SocketSource& source, 
 
 void Server::serveStream(q7wire::SocketSource& source, const std::string& token)
 {
+    PendingBatches pending;
     while (const auto header = q7wire::readFrameHeaderOrEnd(source)) {
         store_.waitWhileStalled();
-        if (header->type != q7wire::FrameType::Batch)
-            throw q7wire::WireError(fmt::format("expected a batch, got frame type {}", static_cast<int>(header->type)));
         if (header->length > options_.maxBatchBytes)
-            throw q7wire::WireError(fmt::format("wrong length: a batch of {} bytes exceeds the limit of {}", header->length,
+            throw q7wire::WireError(fmt::format("wrong length: a frame of {} bytes exceeds the limit of {}", header->length,
                                                 options_.maxBatchBytes));
         q7wire::BoundedReader in(source, header->length);
-        q7wire::Batch batch = q7wire::decodeBatch(in);
-        store_.applyBatch(token, std::move(batch));
+        if (header->type == q7wire::FrameType::Ops) {
+            const auto session = in.value<uint64_t>("session");
+            const auto count = in.value<uint32_t>("operation count");
+            in.require(uint64_t{count} * 1, "operations");
+            for (uint32_t i = 0; i < count; ++i)
+                pending.add(session, q7wire::decodeStreamOp(in));
+            if (in.remaining() != 0)
+                throw q7wire::WireError(fmt::format("wrong length: {} bytes left over after the operations", in.remaining()));
+        } else if (header->type == q7wire::FrameType::Commit) {
+            q7wire::Commit commit = q7wire::decodeCommit(in);
+            std::vector<q7wire::Op> ops = pending.take(commit.session);
+            store_.applyBatch(token, std::move(commit), std::move(ops));
+        } else {
+            throw q7wire::WireError(fmt::format("expected operations or a commit, got frame type {}", static_cast<int>(header->type)));
+        }
     }
 }
 

@@ -2,7 +2,9 @@
 // state follows the renderer.
 #include "LinkedRendererTest.h"
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <vector>
 
 using nlohmann::json;
@@ -196,23 +198,24 @@ TEST_F(SyncTest, RendererKilledMidBatchGivesNetworkErrorInBoundedTime)
 {
     auto& r = startRenderer();
     SessionHandle s = connect();
-    // A stalled renderer stops reading, so a batch larger than the socket buffers stays in flight.
+    MaxBeginNode(s, L"BIG", kIdentity, true);
+    // A stalled renderer stops reading, so a mesh larger than the socket buffers stays in flight.
     r.set({{"stall", true}});
     const size_t vertices = 2'000'000;
     std::vector<float> positions(3 * vertices, 1.0f);
     std::vector<int> indices(3 * (vertices - 2));
     for (size_t i = 0; i < indices.size(); ++i)
         indices[i] = static_cast<int>(i / 3 + i % 3);
-    MaxBeginNode(s, L"BIG", kIdentity, true);
-    MaxAddIndexTriangles(s, L"_0000", static_cast<int>(vertices), positions.data(), positions.data(), nullptr,
-                         static_cast<int>(indices.size()), indices.data(), 0);
-    MaxEndNode(s);
-    ASSERT_EQ(Q7SendRaw(s), 0);
-    EXPECT_EQ(Q7ProcessedSyncConnect(s), 10);
-
+    std::atomic<int> added{-2};
+    std::thread sender([&] {
+        added = MaxAddIndexTriangles(s, L"_0000", static_cast<int>(vertices), positions.data(), positions.data(), nullptr,
+                                     static_cast<int>(indices.size()), indices.data(), 0);
+    });
     r.kill();
+    sender.join(); // the write fails with the connection, long before the 5 s time-out
+    EXPECT_EQ(added, 8);
+    EXPECT_EQ(Q7SendRaw(s), 8);
     EXPECT_EQ(waitWhileBusy(s, std::chrono::seconds(10)), 8);
-    EXPECT_EQ(Q7ProcessedSyncConnect(s), 8);
 }
 
 TEST_F(SyncTest, RendererThatNeverAnswersGivesNetworkErrorAfterTheTimeout)

@@ -74,12 +74,16 @@ int RendererLink::start(const std::string& document)
                  installFolder_.folder().string());
         return 1;
     }
-    if (!socket_.valid() || socket_.hungUp()) {
+    // A link left from a renderer that has since ended is replaced, once.
+    std::optional<nlohmann::json> reply;
+    if (socket_.valid() && !socket_.hungUp())
+        reply = exchange({{"request", "link"}, {"document", document}});
+    if (!reply) {
         socket_.close();
         if (const int code = connect(); code != 0)
             return code;
+        reply = exchange({{"request", "link"}, {"document", document}});
     }
-    const auto reply = exchange({{"request", "link"}, {"document", document}});
     if (!reply)
         return 8;
     const int code = reply->value("code", 8);

@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "Log.h"
+#include "q7wire/OpEncoder.h"
 
 #include <algorithm>
 
@@ -74,50 +75,121 @@ q7wire::MaterialFile Session::materialFile() const
     return {materialVersion_, materials_};
 }
 
-int Session::beginNode(q7wire::NodeOp node)
+template <typename Encode>
+int Session::stream(StreamClient& stream, Encode&& encode)
+{
+    q7wire::ScatterBuffer payload;
+    payload.appendValue(id_);
+    payload.appendValue(uint32_t{1});
+    encode(payload);
+    if (stream.send(q7wire::FrameType::Ops, payload))
+        return 0;
+    streamFailed_ = true;
+    logError("session {}: a node piece was lost with the mesh stream", id_);
+    return 8;
+}
+
+bool Session::flushKept(StreamClient& stream)
+{
+    if (ops_.empty())
+        return true;
+    q7wire::ScatterBuffer payload;
+    payload.appendValue(id_);
+    q7wire::encodeOps(payload, ops_);
+    if (!stream.send(q7wire::FrameType::Ops, payload)) {
+        streamFailed_ = true;
+        logError("session {}: {} kept operations were lost with the mesh stream", id_, ops_.size());
+        return false;
+    }
+    ops_.clear();
+    return true;
+}
+
+int Session::beginNode(q7wire::NodeBeginOp begin, StreamClient& stream)
 {
     if (open_) {
-        logError("MaxBeginNode \"{}\" in session {}: node \"{}\" is still open; it is ended first", node.id, id_,
-                 open_->id);
-        endNode();
+        logError("MaxBeginNode \"{}\" in session {}: node \"{}\" is still open; it is ended first", begin.id, id_,
+                 open_->node.id);
+        endNode(stream);
     }
-    open_ = std::move(node);
-    return 0;
+    OpenNode open;
+    open.node.id = begin.id;
+    open.node.matrix = begin.matrix;
+    open.node.flag = begin.flag;
+    int result = 0;
+    if (streams(stream) && flushKept(stream)) {
+        open.streamed = true;
+        result = this->stream(stream, [&](q7wire::ScatterBuffer& out) { q7wire::encodeNodeBegin(out, begin); });
+    }
+    open_ = std::move(open);
+    return result;
 }
 
-int Session::endNode()
-{
-    if (!open_) {
-        logError("MaxEndNode in session {}: no node is open", id_);
-        return -1;
-    }
-    counts_[open_->id] = {static_cast<unsigned>(open_->meshes->size()), false};
-    ops_.emplace_back(std::move(*open_));
-    open_.reset();
-    return 0;
-}
-
-int Session::addMesh(q7wire::MeshData mesh)
+int Session::addMesh(const q7wire::MeshView& mesh, StreamClient& stream)
 {
     if (!open_) {
         logError("session {}: triangles with material \"{}\" arrive while no node is open; they are skipped", id_,
                  mesh.material);
         return -1;
     }
-    open_->meshes->push_back(std::move(mesh));
+    ++open_->meshes;
+    if (open_->streamed)
+        return this->stream(stream, [&](q7wire::ScatterBuffer& out) { q7wire::encodeMesh(out, mesh); });
+    q7wire::MeshData data;
+    data.kind = mesh.kind;
+    data.material = std::string(mesh.material);
+    data.flags = mesh.flags;
+    data.vertexCount = mesh.vertexCount;
+    const size_t v = mesh.vertexCount;
+    data.positions = q7wire::PodArray<float>(mesh.positions, 3 * v);
+    if (mesh.normals)
+        data.normals = q7wire::PodArray<float>(mesh.normals, 3 * v);
+    if (mesh.uvs)
+        data.uvs = q7wire::PodArray<float>(mesh.uvs, 2 * v);
+    if (mesh.kind == q7wire::MeshKind::Indexed)
+        data.indices = q7wire::PodArray<int32_t>(mesh.indices, mesh.indexCount);
+    open_->node.meshes->push_back(std::move(data));
     return 0;
 }
 
-void Session::duplicateNode(q7wire::DuplicateOp duplicate)
+int Session::endNode(StreamClient& stream)
 {
-    counts_[duplicate.newId] = {0, true};
-    ops_.emplace_back(std::move(duplicate));
+    if (!open_) {
+        logError("MaxEndNode in session {}: no node is open", id_);
+        return -1;
+    }
+    if (open_->streamed) {
+        counts_[open_->node.id] = {open_->meshes, false};
+        open_.reset();
+        return this->stream(stream, [](q7wire::ScatterBuffer& out) { q7wire::encodeNodeEnd(out); });
+    }
+    keepOpenNode();
+    return 0;
 }
 
-void Session::deleteNode(q7wire::DeleteOp deletion)
+void Session::keepOpenNode()
+{
+    counts_[open_->node.id] = {open_->meshes, false};
+    ops_.emplace_back(std::move(open_->node));
+    open_.reset();
+}
+
+int Session::duplicateNode(q7wire::DuplicateOp duplicate, StreamClient& stream)
+{
+    counts_[duplicate.newId] = {0, true};
+    if (streams(stream) && flushKept(stream))
+        return this->stream(stream, [&](q7wire::ScatterBuffer& out) { q7wire::encodeOp(out, duplicate); });
+    ops_.emplace_back(std::move(duplicate));
+    return 0;
+}
+
+int Session::deleteNode(q7wire::DeleteOp deletion, StreamClient& stream)
 {
     counts_.erase(deletion.id);
+    if (streams(stream) && flushKept(stream))
+        return this->stream(stream, [&](q7wire::ScatterBuffer& out) { q7wire::encodeOp(out, deletion); });
     ops_.emplace_back(std::move(deletion));
+    return 0;
 }
 
 std::pair<unsigned, unsigned> Session::statistics() const
@@ -133,18 +205,27 @@ std::pair<unsigned, unsigned> Session::statistics() const
     return {instances, meshes};
 }
 
-q7wire::Batch Session::takeBatch()
+int Session::commit(const std::string& document, StreamClient& stream)
 {
-    q7wire::Batch batch;
-    batch.session = id_;
+    if (!stream.usable() || !flushKept(stream))
+        return 8;
+    q7wire::Commit commit;
+    commit.session = id_;
+    commit.seq = committed_ + 1;
+    commit.document = document;
     for (const std::string& key : dirtyMaterials_) {
         const auto it = std::find_if(materials_.begin(), materials_.end(), [&](const auto& m) { return m.key == key; });
-        batch.materials.push_back(*it);
+        commit.materials.push_back(*it);
+    }
+    q7wire::ScatterBuffer payload;
+    q7wire::encodeCommit(payload, commit);
+    if (!stream.send(q7wire::FrameType::Commit, payload)) {
+        streamFailed_ = true;
+        return 8;
     }
     dirtyMaterials_.clear();
-    batch.ops = std::move(ops_);
-    ops_.clear();
-    return batch;
+    committed_ = commit.seq;
+    return 0;
 }
 
 int Session::exportStart()
@@ -164,8 +245,8 @@ int Session::exportEnd()
         return -1;
     }
     if (open_) {
-        logError("ExportEnd in session {}: node \"{}\" is still open; it is ended", id_, open_->id);
-        endNode();
+        logError("ExportEnd in session {}: node \"{}\" is still open; it is ended", id_, open_->node.id);
+        keepOpenNode(); // an export session's nodes are never streamed
     }
     exportFrameOpen_ = false;
     return 0;

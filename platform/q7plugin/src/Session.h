@@ -1,10 +1,11 @@
-// One session: what its calls built, kept until Q7SendRaw ships it (sync) or SaveToFile and
-// Q7SaveMaterialToFile write it (export). Whether it is an export session is fixed when it is
-// created, by the sync mode of that moment.
+// One session. A sync session streams its node pieces to the renderer as they come (kept until a
+// stream exists) and ends each batch with Q7SendRaw; an export session keeps its model until
+// SaveToFile and Q7SaveMaterialToFile write it. Whether it is an export session is fixed when it
+// is created, by the sync mode of that moment.
 // Not thread-safe by itself: every call holds mutex() for its whole length.
 #pragma once
 
-#include "SendProgress.h"
+#include "StreamClient.h"
 #include "q7wire/MaterialFile.h"
 #include "q7wire/SceneOps.h"
 
@@ -55,20 +56,23 @@ public:
     void setMaterialVersion(int version) { materialVersion_ = version; }
     q7wire::MaterialFile materialFile() const;
 
-    // Nodes. Each returns 0, or -1 after logging what was wrong.
-    int beginNode(q7wire::NodeOp node);
-    int endNode();
-    int addMesh(q7wire::MeshData mesh);
-    void duplicateNode(q7wire::DuplicateOp duplicate);
-    void deleteNode(q7wire::DeleteOp deletion);
+    // Nodes. Each returns 0, 8 when a piece could not be streamed (the stream broke), or -1 after
+    // logging what was wrong.
+    int beginNode(q7wire::NodeBeginOp begin, StreamClient& stream);
+    int addMesh(const q7wire::MeshView& mesh, StreamClient& stream);
+    int endNode(StreamClient& stream);
+    int duplicateNode(q7wire::DuplicateOp duplicate, StreamClient& stream);
+    int deleteNode(q7wire::DeleteOp deletion, StreamClient& stream);
     bool nodeOpen() const { return open_.has_value(); }
     // (instances, meshes) among the nodes this session made and did not delete.
     std::pair<unsigned, unsigned> statistics() const;
 
-    // Sync: everything built since the last send, as the next batch (not yet numbered).
-    q7wire::Batch takeBatch();
-    bool hasUnsent() const { return !ops_.empty() || !dirtyMaterials_.empty(); }
-    std::shared_ptr<SendProgress> progress() const { return progress_; }
+    // Sync: ends the batch with the materials touched since the last one. 0, or 8 when there is no
+    // usable stream (everything kept is then kept for a later commit).
+    int commit(const std::string& document, StreamClient& stream);
+    // The number of the last batch committed, and whether a piece of this session was lost.
+    uint64_t committed() const { return committed_; }
+    bool streamFailed() const { return streamFailed_; }
 
     // Export: the frame of one model.
     int exportStart();
@@ -96,11 +100,25 @@ private:
     std::vector<std::string> dirtyMaterials_;
     int materialVersion_ = 0;
 
-    std::vector<q7wire::Op> ops_;
-    std::optional<q7wire::NodeOp> open_;
+    struct OpenNode {
+        q7wire::NodeOp node;
+        bool streamed = false;
+        unsigned meshes = 0;
+    };
+
+    void keepOpenNode();
+    bool streams(StreamClient& stream) const { return !exportMode_ && stream.usable(); }
+    // Sends kept operations first, so the renderer sees every piece in call order.
+    bool flushKept(StreamClient& stream);
+    template <typename Encode>
+    int stream(StreamClient& stream, Encode&& encode);
+
+    std::vector<q7wire::Op> ops_; // export: the model; sync: pieces waiting for a stream
+    std::optional<OpenNode> open_;
     std::map<std::string, NodeCount> counts_;
     bool exportFrameOpen_ = false;
-    std::shared_ptr<SendProgress> progress_ = std::make_shared<SendProgress>();
+    uint64_t committed_ = 0;
+    bool streamFailed_ = false;
 };
 
 } // namespace q7plugin

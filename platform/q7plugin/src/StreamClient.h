@@ -1,59 +1,42 @@
 // The mesh streaming connection (Q7InitTesslineClient): one per process, shared by every sync
-// session. Q7SendRaw hands its batch over and returns; the sender thread writes the batches in
-// order straight from their arrays and frees each once written.
+// session. Frames are written whole, one at a time, by the calling thread, straight from the
+// caller's arrays. A failed write breaks the stream for good (until the next connect).
 // Thread-safe.
 #pragma once
 
-#include "SendProgress.h"
-#include "q7wire/SceneOps.h"
+#include "q7wire/ScatterBuffer.h"
 #include "q7wire/Socket.h"
+#include "q7wire/WireFormat.h"
 
-#include <condition_variable>
-#include <deque>
-#include <memory>
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace q7plugin {
 
-struct OutgoingBatch {
-    q7wire::Batch batch;
-    std::shared_ptr<SendProgress> progress;
-};
-
 class StreamClient {
 public:
-    explicit StreamClient(std::string token);
-    ~StreamClient();
-    StreamClient(const StreamClient&) = delete;
-    StreamClient& operator=(const StreamClient&) = delete;
+    explicit StreamClient(std::string token) : token_(std::move(token)) {}
 
-    // Keeps a healthy connection, else connects anew. A result code: 0, or the renderer's
-    // refusal (4 rendering, 5 updating), or 8 when it cannot be reached.
+    // Keeps a healthy connection, else connects anew. A result code: 0, the renderer's refusal
+    // (4 rendering, 5 updating), or 8 when it cannot be reached.
     int connect(const std::string& host, uint16_t port, std::chrono::milliseconds timeout,
                 const std::string& clientName);
-    // Usable: connected, no write failed and the renderer has not closed its end.
+    // Connected, no write failed and the renderer has not closed its end. Never blocks.
     bool usable() const;
-    // Gives the batch back when the connection is not usable.
-    std::unique_ptr<OutgoingBatch> enqueue(std::unique_ptr<OutgoingBatch> batch);
+    // Writes one frame; false when it could not be written whole within the time-out.
+    bool send(q7wire::FrameType type, const q7wire::ScatterBuffer& payload);
 
 private:
-    void run(); // runs on the sender thread
-    void stop();
-    void fail(std::unique_lock<std::mutex>& lock);
-
     const std::string token_;
-    std::mutex connectMutex_; // serialises connect(); taken before mutex_
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    std::mutex mutex_; // one frame at a time
     // guarded by mutex_
     q7wire::Socket socket_;
     std::chrono::milliseconds timeout_{0};
-    std::deque<std::unique_ptr<OutgoingBatch>> queue_;
-    bool broken_ = false;
-    bool stopping_ = false;
-    std::thread sender_;
+    // readable without mutex_, so usable() never waits behind a long write
+    std::atomic<int> fd_{-1};
+    std::atomic<bool> broken_{false};
 };
 
 } // namespace q7plugin

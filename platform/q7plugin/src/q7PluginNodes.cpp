@@ -27,18 +27,18 @@ q7wire::Matrix16 matrixFrom(const float* values, const char* function)
     return m;
 }
 
-// Copies the indices and checks each against the vertex count in the same pass.
-bool copyIndices(const int* source, size_t count, int vertexCount, q7wire::PodArray<int32_t>& out)
+bool indicesInRange(const int* indices, size_t count, int vertexCount)
 {
-    out = q7wire::PodArray<int32_t>(count);
     bool inRange = true;
     const auto limit = static_cast<uint32_t>(vertexCount);
-    for (size_t i = 0; i < count; ++i) {
-        const int32_t index = source[i];
-        inRange &= static_cast<uint32_t>(index) < limit;
-        out[i] = index;
-    }
+    for (size_t i = 0; i < count; ++i)
+        inRange &= static_cast<uint32_t>(indices[i]) < limit;
     return inRange;
+}
+
+StreamClient& stream()
+{
+    return Library::instance().stream();
 }
 
 } // namespace
@@ -50,17 +50,13 @@ Q7PLUGIN_API int MaxBeginNode(SessionHandle s, const wchar_t* nodeId, const floa
                            return json{{"nodeId", journalText(nodeId)}, {"matrix", journalFloats(matrix16, 16)}, {"flag", flag}};
                        },
                        [&](Session& session) {
-                           q7wire::NodeOp node;
-                           node.id = text(nodeId);
-                           node.matrix = matrixFrom(matrix16, "MaxBeginNode");
-                           node.flag = flag;
-                           return session.beginNode(std::move(node));
+                           return session.beginNode({text(nodeId), matrixFrom(matrix16, "MaxBeginNode"), flag}, stream());
                        });
 }
 
 Q7PLUGIN_API int MaxEndNode(SessionHandle s)
 {
-    return sessionCall("MaxEndNode", s, [] { return json::object(); }, [](Session& session) { return session.endNode(); });
+    return sessionCall("MaxEndNode", s, [] { return json::object(); }, [](Session& session) { return session.endNode(stream()); });
 }
 
 Q7PLUGIN_API int MaxAddIndexTriangles(SessionHandle s, const wchar_t* materialKey, int vertexCount,
@@ -84,22 +80,13 @@ Q7PLUGIN_API int MaxAddIndexTriangles(SessionHandle s, const wchar_t* materialKe
                          vertexCount, indexCount);
                 return kInvalidCall;
             }
-            q7wire::MeshData mesh;
-            mesh.kind = q7wire::MeshKind::Indexed;
-            mesh.material = key;
-            mesh.flags = flags;
-            mesh.vertexCount = static_cast<uint32_t>(vertexCount);
-            const size_t v = mesh.vertexCount;
-            if (!copyIndices(indices, static_cast<size_t>(indexCount), vertexCount, mesh.indices)) {
+            if (!indicesInRange(indices, static_cast<size_t>(indexCount), vertexCount)) {
                 logError("MaxAddIndexTriangles \"{}\": an index lies outside the {} vertices; skipped", key, vertexCount);
                 return kInvalidCall;
             }
-            mesh.positions = q7wire::PodArray<float>(positions, 3 * v);
-            if (normals)
-                mesh.normals = q7wire::PodArray<float>(normals, 3 * v);
-            if (uvs)
-                mesh.uvs = q7wire::PodArray<float>(uvs, 2 * v);
-            return session.addMesh(std::move(mesh));
+            return session.addMesh({q7wire::MeshKind::Indexed, key, flags, static_cast<uint32_t>(vertexCount), positions,
+                                    normals, uvs, static_cast<uint32_t>(indexCount), indices},
+                                   stream());
         });
 }
 
@@ -122,18 +109,9 @@ Q7PLUGIN_API int MaxAddTriangles(SessionHandle s, const wchar_t* materialKey, in
                 logError("MaxAddTriangles \"{}\": {} triangles without positions; skipped", key, triangleCount);
                 return kInvalidCall;
             }
-            q7wire::MeshData mesh;
-            mesh.kind = q7wire::MeshKind::Triangles;
-            mesh.material = key;
-            mesh.flags = flags;
-            mesh.vertexCount = static_cast<uint32_t>(triangleCount) * 3;
-            const size_t corners = mesh.vertexCount;
-            mesh.positions = q7wire::PodArray<float>(cornerPositions, 3 * corners);
-            if (cornerNormals)
-                mesh.normals = q7wire::PodArray<float>(cornerNormals, 3 * corners);
-            if (cornerUvs)
-                mesh.uvs = q7wire::PodArray<float>(cornerUvs, 2 * corners);
-            return session.addMesh(std::move(mesh));
+            return session.addMesh({q7wire::MeshKind::Triangles, key, flags, static_cast<uint32_t>(triangleCount) * 3,
+                                    cornerPositions, cornerNormals, cornerUvs, 0, nullptr},
+                                   stream());
         });
 }
 
@@ -146,8 +124,8 @@ Q7PLUGIN_API int MaxDuplicateNode(SessionHandle s, const wchar_t* sourceId, cons
                                        {"matrix", journalFloats(matrix16, 16)}, {"flag", flag}};
                        },
                        [&](Session& session) {
-                           session.duplicateNode({text(sourceId), text(newId), matrixFrom(matrix16, "MaxDuplicateNode"), flag});
-                           return 0;
+                           return session.duplicateNode({text(sourceId), text(newId), matrixFrom(matrix16, "MaxDuplicateNode"), flag},
+                                                        stream());
                        });
 }
 
@@ -155,40 +133,24 @@ Q7PLUGIN_API int MaxDeleteNode(SessionHandle s, const wchar_t* nodeId)
 {
     return sessionCall("MaxDeleteNode", s, [&] { return json{{"nodeId", journalText(nodeId)}}; },
                        [&](Session& session) {
-                           session.deleteNode({text(nodeId)});
-                           return 0;
+                           return session.deleteNode({text(nodeId)}, stream());
                        });
 }
 
-// Ships everything built since the last send as one batch and returns without waiting for the
-// renderer; Q7ProcessedSyncConnect tells when it has been applied. Without a mesh stream the
-// batch stays in the session for a later send.
+// Ends the session's batch: the renderer applies everything streamed since the last send, with
+// the materials touched since then, as one batch. Returns without waiting for it;
+// Q7ProcessedSyncConnect tells when it has been applied. Without a mesh stream everything stays
+// in the session for a later send.
 Q7PLUGIN_API int Q7SendRaw(SessionHandle s)
 {
     return sessionCall("Q7SendRaw", s, [] { return json::object(); }, [&](Session& session) {
         if (session.exportMode())
             return 0;
-        Library& library = Library::instance();
-        if (!library.stream().usable()) {
-            logError("Q7SendRaw: session {} has no mesh stream (Q7InitTesslineClient); its batch is kept", session.id());
-            return 8;
-        }
         if (session.nodeOpen())
             logWarning("Q7SendRaw: session {} has an open node; it goes with a later batch", session.id());
-        auto outgoing = std::make_unique<OutgoingBatch>();
-        outgoing->batch = session.takeBatch();
-        outgoing->batch.document = library.documentOf(session);
-        outgoing->progress = session.progress();
-        {
-            std::lock_guard lock(outgoing->progress->mutex);
-            outgoing->batch.seq = ++outgoing->progress->queued;
-        }
-        if (auto refused = library.stream().enqueue(std::move(outgoing))) {
-            std::lock_guard lock(refused->progress->mutex);
-            refused->progress->failed = true;
-            logError("Q7SendRaw: the mesh stream closed; batch {} of session {} is lost", refused->batch.seq, session.id());
-            return 8;
-        }
-        return 0;
+        const int code = session.commit(Library::instance().documentOf(session), stream());
+        if (code != 0)
+            logError("Q7SendRaw: session {} has no usable mesh stream (Q7InitTesslineClient); its batch is kept", session.id());
+        return code;
     });
 }

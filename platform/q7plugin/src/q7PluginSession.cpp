@@ -13,30 +13,17 @@ using nlohmann::json;
 
 namespace {
 
-// How long one Q7ProcessedSyncConnect may wait for progress before it answers 10, so a caller
-// that polls without pause does not spin.
+// How long the renderer may hold one Q7ProcessedSyncConnect for progress before it answers 10,
+// so a caller that polls without pause does not spin.
 constexpr std::chrono::milliseconds kProgressWait{2};
 
 int processedSyncState(Session& session)
 {
     if (session.exportMode())
         return 0;
-    Library& library = Library::instance();
-    if (!library.stream().usable())
+    if (session.streamFailed() || !Library::instance().stream().usable())
         return 8;
-    const auto progress = session.progress();
-    uint64_t queued = 0;
-    {
-        std::unique_lock lock(progress->mutex);
-        progress->changed.wait_for(lock, kProgressWait,
-                                   [&] { return progress->failed || progress->written >= progress->queued; });
-        if (progress->failed)
-            return 8;
-        if (progress->written < progress->queued)
-            return 10;
-        queued = progress->queued;
-    }
-    const auto reply = askForSession(session, {{"request", "status"}, {"seq", queued}, {"waitMs", kProgressWait.count()}});
+    const auto reply = askForSession(session, {{"request", "status"}, {"seq", session.committed()}, {"waitMs", kProgressWait.count()}});
     if (!reply)
         return 8;
     return reply->value("code", 8);

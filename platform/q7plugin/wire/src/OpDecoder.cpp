@@ -1,5 +1,6 @@
 #include "q7wire/OpDecoder.h"
 
+#include "q7wire/MeshBlock.h"
 #include "q7wire/WireError.h"
 #include "q7wire/WireFormat.h"
 
@@ -17,16 +18,23 @@ bool decodeFlag(BoundedReader& in, std::string_view what)
     return v == 1;
 }
 
-template <typename T>
-PodArray<T> decodeArray(BoundedReader& in, uint64_t count, std::string_view what)
+Matrix16 decodeMatrix(BoundedReader& in)
 {
-    in.require(count * sizeof(T), what);
-    PodArray<T> out(static_cast<size_t>(count));
-    in.bytes(out.data(), count * sizeof(T), what);
+    Matrix16 m;
+    in.bytes(m.data(), sizeof(float) * m.size(), "matrix");
+    return m;
+}
+
+template <typename T>
+PodArray<T> view(const std::shared_ptr<void>& block, std::byte*& at, size_t count)
+{
+    PodArray<T> out(block, reinterpret_cast<T*>(at), count);
+    at += count * sizeof(T);
     return out;
 }
 
-MeshData decodeMesh(BoundedReader& in)
+// All arrays of the mesh are read in one piece into one block.
+MeshData decodeMeshBody(BoundedReader& in)
 {
     MeshData mesh;
     const auto kind = in.value<uint8_t>("mesh kind");
@@ -36,35 +44,64 @@ MeshData decodeMesh(BoundedReader& in)
     mesh.material = in.text("material key");
     mesh.flags = in.value<int32_t>("mesh flags");
     mesh.vertexCount = in.value<uint32_t>("vertex count");
+    const auto indexCount = in.value<uint32_t>("index count");
     const bool hasNormals = decodeFlag(in, "normals present");
     const bool hasUvs = decodeFlag(in, "uvs present");
-    if (mesh.kind == MeshKind::Triangles && mesh.vertexCount % 3 != 0)
-        throw WireError(fmt::format("wrong length: {} triangle corners is not a multiple of 3", mesh.vertexCount));
+    if (mesh.kind == MeshKind::Triangles && (mesh.vertexCount % 3 != 0 || indexCount != 0))
+        throw WireError(fmt::format("wrong length: {} corners and {} indices do not make plain triangles",
+                                    mesh.vertexCount, indexCount));
+    if (indexCount % 3 != 0)
+        throw WireError(fmt::format("wrong length: {} indices is not a multiple of 3", indexCount));
+
     const uint64_t v = mesh.vertexCount;
-    mesh.positions = decodeArray<float>(in, 3 * v, "positions");
+    const uint64_t floats = 3 * v + (hasNormals ? 3 * v : 0) + (hasUvs ? 2 * v : 0);
+    const uint64_t bytes = floats * sizeof(float) + uint64_t{indexCount} * sizeof(int32_t);
+    in.require(bytes, "mesh arrays");
+    const std::shared_ptr<void> block = allocateMeshBlock(static_cast<size_t>(bytes));
+    in.bytes(block.get(), bytes, "mesh arrays");
+    auto* at = static_cast<std::byte*>(block.get());
+    mesh.positions = view<float>(block, at, 3 * v);
     if (hasNormals)
-        mesh.normals = decodeArray<float>(in, 3 * v, "normals");
+        mesh.normals = view<float>(block, at, 3 * v);
     if (hasUvs)
-        mesh.uvs = decodeArray<float>(in, 2 * v, "uvs");
-    if (mesh.kind == MeshKind::Indexed) {
-        const auto indexCount = in.value<uint32_t>("index count");
-        if (indexCount % 3 != 0)
-            throw WireError(fmt::format("wrong length: {} indices is not a multiple of 3", indexCount));
-        mesh.indices = decodeArray<int32_t>(in, indexCount, "indices");
+        mesh.uvs = view<float>(block, at, 2 * v);
+    mesh.indices = view<int32_t>(block, at, indexCount);
+
+    bool inRange = true;
+    for (size_t i = 0; i < mesh.indices.size(); ++i)
+        inRange &= static_cast<uint32_t>(mesh.indices[i]) < mesh.vertexCount;
+    if (!inRange) {
         for (size_t i = 0; i < mesh.indices.size(); ++i) {
             const int32_t index = mesh.indices[i];
-            if (index < 0 || static_cast<uint32_t>(index) >= mesh.vertexCount)
+            if (static_cast<uint32_t>(index) >= mesh.vertexCount)
                 throw WireError(fmt::format("bad value: index {} at {} outside 0..{}", index, i, mesh.vertexCount));
         }
     }
     return mesh;
 }
 
-Matrix16 decodeMatrix(BoundedReader& in)
+NodeOp decodeNode(BoundedReader& in)
 {
-    Matrix16 m;
-    in.bytes(m.data(), sizeof(float) * m.size(), "matrix");
-    return m;
+    NodeOp node;
+    node.id = in.text("node id");
+    node.matrix = decodeMatrix(in);
+    node.flag = decodeFlag(in, "node flag");
+    const auto count = in.value<uint32_t>("mesh count");
+    in.require(uint64_t{count} * 19, "meshes");
+    node.meshes->reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        node.meshes->push_back(decodeMeshBody(in));
+    return node;
+}
+
+DuplicateOp decodeDuplicate(BoundedReader& in)
+{
+    DuplicateOp dup;
+    dup.sourceId = in.text("source node id");
+    dup.newId = in.text("new node id");
+    dup.matrix = decodeMatrix(in);
+    dup.flag = decodeFlag(in, "duplicate flag");
+    return dup;
 }
 
 } // namespace
@@ -100,34 +137,41 @@ MaterialState decodeMaterial(BoundedReader& in)
     return m;
 }
 
-Op decodeOp(BoundedReader& in)
+StreamOp decodeStreamOp(BoundedReader& in)
 {
     const auto code = in.value<uint8_t>("operation");
     switch (static_cast<OpCode>(code)) {
-    case OpCode::Node: {
-        NodeOp node;
-        node.id = in.text("node id");
-        node.matrix = decodeMatrix(in);
-        node.flag = decodeFlag(in, "node flag");
-        const auto count = in.value<uint32_t>("mesh count");
-        in.require(uint64_t{count} * 15, "meshes");
-        node.meshes->reserve(count);
-        for (uint32_t i = 0; i < count; ++i)
-            node.meshes->push_back(decodeMesh(in));
-        return node;
-    }
-    case OpCode::Duplicate: {
-        DuplicateOp dup;
-        dup.sourceId = in.text("source node id");
-        dup.newId = in.text("new node id");
-        dup.matrix = decodeMatrix(in);
-        dup.flag = decodeFlag(in, "duplicate flag");
-        return dup;
-    }
+    case OpCode::Node:
+        return decodeNode(in);
+    case OpCode::Duplicate:
+        return decodeDuplicate(in);
     case OpCode::Delete:
         return DeleteOp{in.text("node id")};
+    case OpCode::NodeBegin: {
+        NodeBeginOp begin;
+        begin.id = in.text("node id");
+        begin.matrix = decodeMatrix(in);
+        begin.flag = decodeFlag(in, "node flag");
+        return begin;
+    }
+    case OpCode::Mesh:
+        return decodeMeshBody(in);
+    case OpCode::NodeEnd:
+        return NodeEndOp{};
     }
     throw WireError(fmt::format("bad value: unknown operation {}", code));
+}
+
+Op decodeOp(BoundedReader& in)
+{
+    StreamOp op = decodeStreamOp(in);
+    if (auto* node = std::get_if<NodeOp>(&op))
+        return std::move(*node);
+    if (auto* dup = std::get_if<DuplicateOp>(&op))
+        return std::move(*dup);
+    if (auto* del = std::get_if<DeleteOp>(&op))
+        return std::move(*del);
+    throw WireError("bad value: a streamed node piece where a whole operation belongs");
 }
 
 std::vector<Op> decodeOps(BoundedReader& in)
@@ -141,21 +185,20 @@ std::vector<Op> decodeOps(BoundedReader& in)
     return ops;
 }
 
-Batch decodeBatch(BoundedReader& in)
+Commit decodeCommit(BoundedReader& in)
 {
-    Batch batch;
-    batch.session = in.value<uint64_t>("session");
-    batch.seq = in.value<uint64_t>("batch number");
-    batch.document = in.text("document");
+    Commit commit;
+    commit.session = in.value<uint64_t>("session");
+    commit.seq = in.value<uint64_t>("batch number");
+    commit.document = in.text("document");
     const auto materials = in.value<uint32_t>("material count");
     in.require(uint64_t{materials} * 13, "materials");
-    batch.materials.reserve(materials);
+    commit.materials.reserve(materials);
     for (uint32_t i = 0; i < materials; ++i)
-        batch.materials.push_back(decodeMaterial(in));
-    batch.ops = decodeOps(in);
+        commit.materials.push_back(decodeMaterial(in));
     if (in.remaining() != 0)
-        throw WireError(fmt::format("wrong length: {} bytes left over after the batch", in.remaining()));
-    return batch;
+        throw WireError(fmt::format("wrong length: {} bytes left over after the commit", in.remaining()));
+    return commit;
 }
 
 } // namespace q7wire

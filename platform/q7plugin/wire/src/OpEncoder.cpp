@@ -11,21 +11,24 @@ void encodeMatrix(ScatterBuffer& out, const Matrix16& m)
     out.append(m.data(), sizeof(float) * m.size());
 }
 
-void encodeMesh(ScatterBuffer& out, const MeshData& mesh)
+// Sizes first, so a reader can place all arrays of the mesh in one block.
+void encodeMeshBody(ScatterBuffer& out, const MeshView& mesh)
 {
+    const size_t v = mesh.vertexCount;
     out.appendValue(static_cast<uint8_t>(mesh.kind));
     out.appendText(mesh.material);
     out.appendValue(mesh.flags);
     out.appendValue(mesh.vertexCount);
-    out.appendValue(static_cast<uint8_t>(!mesh.normals.empty()));
-    out.appendValue(static_cast<uint8_t>(!mesh.uvs.empty()));
-    out.appendBlock(mesh.positions.data(), mesh.positions.bytes());
-    out.appendBlock(mesh.normals.data(), mesh.normals.bytes());
-    out.appendBlock(mesh.uvs.data(), mesh.uvs.bytes());
-    if (mesh.kind == MeshKind::Indexed) {
-        out.appendValue(static_cast<uint32_t>(mesh.indices.size()));
-        out.appendBlock(mesh.indices.data(), mesh.indices.bytes());
-    }
+    out.appendValue(mesh.kind == MeshKind::Indexed ? mesh.indexCount : uint32_t{0});
+    out.appendValue(static_cast<uint8_t>(mesh.normals != nullptr));
+    out.appendValue(static_cast<uint8_t>(mesh.uvs != nullptr));
+    out.appendBlock(mesh.positions, 3 * v * sizeof(float));
+    if (mesh.normals)
+        out.appendBlock(mesh.normals, 3 * v * sizeof(float));
+    if (mesh.uvs)
+        out.appendBlock(mesh.uvs, 2 * v * sizeof(float));
+    if (mesh.kind == MeshKind::Indexed)
+        out.appendBlock(mesh.indices, size_t{mesh.indexCount} * sizeof(int32_t));
 }
 
 struct OpWriter {
@@ -38,7 +41,7 @@ struct OpWriter {
         out.appendValue(static_cast<uint8_t>(node.flag));
         out.appendValue(static_cast<uint32_t>(node.meshes->size()));
         for (const MeshData& mesh : *node.meshes)
-            encodeMesh(out, mesh);
+            encodeMeshBody(out, viewOf(mesh));
     }
     void operator()(const DuplicateOp& dup) const
     {
@@ -90,15 +93,33 @@ void encodeOps(ScatterBuffer& out, const std::vector<Op>& ops)
         encodeOp(out, op);
 }
 
-void encodeBatch(ScatterBuffer& out, const Batch& batch)
+void encodeNodeBegin(ScatterBuffer& out, const NodeBeginOp& begin)
 {
-    out.appendValue(batch.session);
-    out.appendValue(batch.seq);
-    out.appendText(batch.document);
-    out.appendValue(static_cast<uint32_t>(batch.materials.size()));
-    for (const MaterialState& m : batch.materials)
+    out.appendValue(static_cast<uint8_t>(OpCode::NodeBegin));
+    out.appendText(begin.id);
+    encodeMatrix(out, begin.matrix);
+    out.appendValue(static_cast<uint8_t>(begin.flag));
+}
+
+void encodeMesh(ScatterBuffer& out, const MeshView& mesh)
+{
+    out.appendValue(static_cast<uint8_t>(OpCode::Mesh));
+    encodeMeshBody(out, mesh);
+}
+
+void encodeNodeEnd(ScatterBuffer& out)
+{
+    out.appendValue(static_cast<uint8_t>(OpCode::NodeEnd));
+}
+
+void encodeCommit(ScatterBuffer& out, const Commit& commit)
+{
+    out.appendValue(commit.session);
+    out.appendValue(commit.seq);
+    out.appendText(commit.document);
+    out.appendValue(static_cast<uint32_t>(commit.materials.size()));
+    for (const MaterialState& m : commit.materials)
         encodeMaterial(out, m);
-    encodeOps(out, batch.ops);
 }
 
 } // namespace q7wire

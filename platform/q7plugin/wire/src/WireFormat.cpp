@@ -30,7 +30,7 @@ FrameHeader decodeFrameHeader(const std::byte in[kFrameHeaderSize])
         throw WireError(fmt::format("not a frame (magic {:#010x})", magic));
     if (protocol != kProtocolVersion)
         throw WireError(fmt::format("unknown protocol version {}", protocol));
-    if (type < static_cast<uint16_t>(FrameType::Hello) || type > static_cast<uint16_t>(FrameType::Batch))
+    if (type < static_cast<uint16_t>(FrameType::Hello) || type > static_cast<uint16_t>(FrameType::Commit))
         throw WireError(fmt::format("unknown frame type {}", type));
     header.type = static_cast<FrameType>(type);
     return header;

@@ -1,4 +1,5 @@
-// Writes batches and operation lists in the wire encoding (docs/renderer.md, "Batch payload").
+// Writes operations, streamed pieces and commits in the wire encoding (docs/renderer.md,
+// "Frames"). Large arrays are referenced, not copied: they must outlive the buffer's use.
 #pragma once
 
 #include "q7wire/ScatterBuffer.h"
@@ -10,8 +11,11 @@ namespace q7wire {
 
 void encodeMaterial(ScatterBuffer& out, const MaterialState& material);
 void encodeOp(ScatterBuffer& out, const Op& op);
+// A count, then the operations (the payload of a model file).
 void encodeOps(ScatterBuffer& out, const std::vector<Op>& ops);
-// The payload of a Batch frame; large arrays stay referenced in `batch`.
-void encodeBatch(ScatterBuffer& out, const Batch& batch);
+void encodeNodeBegin(ScatterBuffer& out, const NodeBeginOp& begin);
+void encodeMesh(ScatterBuffer& out, const MeshView& mesh);
+void encodeNodeEnd(ScatterBuffer& out);
+void encodeCommit(ScatterBuffer& out, const Commit& commit);
 
 } // namespace q7wire

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -83,14 +84,37 @@ struct MaterialState {
     friend bool operator==(const MaterialState&, const MaterialState&) = default;
 };
 
-// What one Q7SendRaw ships: the materials touched since the last send, then the node operations in
-// call order.
-struct Batch {
+// The pieces a streamed node arrives in: NodeBeginOp, one MeshData per mesh, NodeEndOp.
+struct NodeBeginOp {
+    std::string id;
+    Matrix16 matrix{};
+    bool flag = true;
+};
+struct NodeEndOp {};
+
+using StreamOp = std::variant<NodeOp, DuplicateOp, DeleteOp, NodeBeginOp, MeshData, NodeEndOp>;
+
+// The end of a session's batch: the materials touched since the last one, and where it belongs.
+struct Commit {
     uint64_t session = 0;
     uint64_t seq = 0;
     std::string document;
     std::vector<MaterialState> materials;
-    std::vector<Op> ops;
 };
+
+// A mesh as the caller's arrays, to be written out without a copy. Null normals or uvs: absent.
+struct MeshView {
+    MeshKind kind = MeshKind::Indexed;
+    std::string_view material;
+    int32_t flags = 0;
+    uint32_t vertexCount = 0;
+    const float* positions = nullptr;
+    const float* normals = nullptr;
+    const float* uvs = nullptr;
+    uint32_t indexCount = 0;
+    const int32_t* indices = nullptr;
+};
+
+MeshView viewOf(const MeshData& mesh);
 
 } // namespace q7wire

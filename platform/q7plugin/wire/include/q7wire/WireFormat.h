@@ -17,9 +17,13 @@ inline constexpr size_t kFrameHeaderSize = 16;
 inline constexpr uint64_t kMaxJsonPayload = 16u << 20;
 inline constexpr uint32_t kMaxTextBytes = 1u << 20;
 
-enum class FrameType : uint16_t { Hello = 1, HelloReply = 2, Request = 3, Reply = 4, Batch = 5 };
+// Ops: node operations of one session, streamed as its calls arrive; Commit: the end of the
+// session's batch (Q7SendRaw), with its materials. The renderer applies a batch at its commit.
+enum class FrameType : uint16_t { Hello = 1, HelloReply = 2, Request = 3, Reply = 4, Ops = 5, Commit = 6 };
 
-enum class OpCode : uint8_t { Node = 1, Duplicate = 2, Delete = 3 };
+// Node, Duplicate and Delete are whole operations (model files and buffered batches); NodeBegin,
+// Mesh and NodeEnd stream a node piece by piece.
+enum class OpCode : uint8_t { Node = 1, Duplicate = 2, Delete = 3, NodeBegin = 4, Mesh = 5, NodeEnd = 6 };
 enum class ValueKind : uint8_t { String = 1, Int = 2, Float = 3 };
 
 struct FrameHeader {
