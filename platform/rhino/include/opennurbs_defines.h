@@ -97,6 +97,20 @@ public:
         ambient_light = 6
     };
 
+    // Where an object is shown: in the model's views, on layout pages, or nowhere.
+    enum active_space : unsigned char {
+        no_space = 0,
+        model_space = 1,
+        page_space = 2
+    };
+
+    enum class archive_mode : unsigned char {
+        unset_archive_mode = 0,
+        read = 1,
+        write = 2,
+        readwrite = 3
+    };
+
     enum class LengthUnitSystem : unsigned char {
         None = 0,
         Microns = 1,

@@ -5,6 +5,7 @@
 #include "windows.h"
 
 class CRhinoDoc;
+class CRhinoView;
 class CWnd;
 
 class CRhinoApp {
@@ -17,6 +18,10 @@ public:
     HWND MainWnd();
     CWnd* GetMainWnd();
     CRhinoDoc* ActiveDoc();
+    // The active document's active view; null when there is none.
+    CRhinoView* ActiveView();
+    // The render plug-in that renders by default: its mapping references are the ones used.
+    ON_UUID GetDefaultRenderApp() const;
 
     // Processes pending user-interface work without waiting when there is none.
     bool PumpMessage();
@@ -33,3 +38,6 @@ public:
 
 // A modal message box owned by Rhino's main window; returns IDOK, IDCANCEL, IDYES or IDNO.
 int RhinoMessageBox(const wchar_t* text, const wchar_t* title, UINT flags);
+
+// Id of the renderer whose render materials and custom render meshes the document's objects use.
+ON_UUID RhinoDefaultRendererId();

@@ -1,0 +1,9 @@
+// The thickening render-mesh modifier, attached to object attributes.
+#pragma once
+
+#include "opennurbs_mesh_modifier.h"
+
+class ON_ThickeningUserData : public ON_MeshModifierUserDataOf<ON_ThickeningUserData> {
+public:
+    static ON_UUID Uuid() { return ON_UuidFromString("8cbe6160-5cbd-4b4d-8ca7-5b5b8b6a1e05"); }
+};

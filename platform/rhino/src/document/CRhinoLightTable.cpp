@@ -1,0 +1,18 @@
+#include "rhinoSdkLightTable.h"
+
+#include "DocumentAccess.h"
+#include "TextMatch.h"
+
+CRhinoLightTable::CRhinoLightTable(CRhinoDoc& doc) : m_doc(doc), m_lights(rhinohost::DocumentAccess::lock(doc)) {}
+
+const CRhinoLight& CRhinoLightTable::operator[](int lightIndex) const
+{
+    static const CRhinoLight noLight{ON_Light()};
+    const CRhinoLight* light = m_lights.at(lightIndex);
+    return light ? *light : noLight;
+}
+
+int CRhinoLightTable::FindLight(const ON_UUID& id, bool ignoreDeleted) const
+{
+    return rhinohost::findEntry(m_lights, ignoreDeleted, [&](const CRhinoLight& l) { return l.Id() == id; });
+}

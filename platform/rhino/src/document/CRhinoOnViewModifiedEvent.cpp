@@ -1,0 +1,83 @@
+#include "rhinoSdkViewModifiedEvent.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "rhinoHost/Notifications.h"
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<CRhinoOnViewModifiedEvent*> watchers;
+};
+
+Registry& registry()
+{
+    static Registry* r = new Registry;
+    return *r;
+}
+
+} // namespace
+
+CRhinoOnViewModifiedEvent::~CRhinoOnViewModifiedEvent()
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::erase(r.watchers, this);
+}
+
+void* CRhinoOnViewModifiedEvent::operator new(std::size_t size)
+{
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void CRhinoOnViewModifiedEvent::operator delete(void* p) { std::free(p); }
+
+void CRhinoOnViewModifiedEvent::Register()
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (std::find(r.watchers.begin(), r.watchers.end(), this) == r.watchers.end())
+        r.watchers.push_back(this);
+    m_registered = true;
+}
+
+void CRhinoOnViewModifiedEvent::Unregister()
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::erase(r.watchers, this);
+    m_registered = false;
+}
+
+namespace rhinohost {
+
+void notifyViewModified(CRhinoView* view)
+{
+    std::vector<CRhinoOnViewModifiedEvent*> watchers;
+    {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        watchers = r.watchers;
+    }
+    CRhinoOnViewModifiedEvent::CParameters params;
+    params.m_view = view;
+    for (CRhinoOnViewModifiedEvent* watcher : watchers) {
+        bool stillThere;
+        {
+            auto& r = registry();
+            std::lock_guard lock(r.mutex);
+            stillThere = std::find(r.watchers.begin(), r.watchers.end(), watcher) != r.watchers.end();
+        }
+        if (stillThere && watcher->IsEnabled())
+            watcher->Notify(params);
+    }
+}
+
+} // namespace rhinohost

@@ -1,0 +1,39 @@
+// The parts of the application, the layer manager and the file helpers that concern documents.
+#include <filesystem>
+
+#include "DocumentAccess.h"
+#include "EventDispatch.h"
+#include "rhinoSdkApp.h"
+#include "rhinoSdkFileUtilities.h"
+#include "rhinoSdkLayerManager.h"
+
+CRhinoView* CRhinoApp::ActiveView()
+{
+    CRhinoDoc* doc = ActiveDoc();
+    return doc ? doc->ActiveView() : nullptr;
+}
+
+ON_UUID CRhinoApp::GetDefaultRenderApp() const { return rhinohost::defaultRenderApp(); }
+
+int RhinoLayerManagerSelectedLayers(CRhinoDoc& doc, ON_SimpleArray<int>& layerIndices)
+{
+    if (!rhinohost::DocumentAccess::layerManagerVisible(doc))
+        return -1;
+    for (int index : rhinohost::DocumentAccess::layerManagerSelection(doc))
+        layerIndices.Append(index);
+    return static_cast<int>(rhinohost::DocumentAccess::layerManagerSelection(doc).size());
+}
+
+int RhinoLayerManagerSelectedLayers(ON_SimpleArray<int>& layerIndices)
+{
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    return doc ? RhinoLayerManagerSelectedLayers(*doc, layerIndices) : -1;
+}
+
+bool CRhinoFileUtilities::FileExists(const wchar_t* path)
+{
+    if (!path || !*path)
+        return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+}
