@@ -52,6 +52,11 @@ void ModalScript::loadAnswers(const std::filesystem::path& file)
             throw std::runtime_error(where + "\"answer\" is a number or one of IDOK, IDCANCEL, IDYES, IDNO");
         Answer a;
         a.value = *value;
+        if (entry.contains("text")) {
+            if (!entry["text"].is_string())
+                throw std::runtime_error(where + "\"text\" is a text");
+            a.text = entry["text"].get<std::string>();
+        }
         if (entry.contains("kind")) {
             if (!entry["kind"].is_string())
                 throw std::runtime_error(where + "\"kind\" is a text");
@@ -78,15 +83,21 @@ int ModalScript::answer(const winsim::ModalQuestion& question)
             rhinohost::print("rhinohost: the next answer is for a " + a.kind + ", but a " + question.kind +
                              " was asked\n");
         value = a.value;
+        if (a.text && question.answerText)
+            *question.answerText = ON_wString(ON_String(a.text->c_str())).Array();
     } else if (interactive_) {
         value = askUser(question);
     } else {
         value = winsim::defaultAnswer(question.flags);
     }
     if (record_) {
-        const nlohmann::json entry = {{"kind", question.kind},   {"text", utf8(question.text)},
+        nlohmann::json entry = {{"kind", question.kind},   {"text", utf8(question.text)},
                                       {"title", utf8(question.title)}, {"flags", question.flags},
                                       {"answer", value}};
+        for (const auto& [name, detail] : question.details)
+            entry[name] = utf8(detail);
+        if (question.answerText && !question.answerText->empty())
+            entry["answerText"] = utf8(*question.answerText);
         *record_ << entry.dump() << '\n';
         record_->flush();
     }
@@ -95,6 +106,8 @@ int ModalScript::answer(const winsim::ModalQuestion& question)
 
 int ModalScript::askUser(const winsim::ModalQuestion& question)
 {
+    if (question.askUser)
+        return question.askUser();
     if (!gtk_init_check(nullptr, nullptr))
         return winsim::defaultAnswer(question.flags);
     GtkMessageType type = GTK_MESSAGE_OTHER;

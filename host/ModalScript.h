@@ -25,6 +25,7 @@ private:
     struct Answer {
         std::string kind;
         int value = 0;
+        std::optional<std::string> text;
     };
 
     int askUser(const winsim::ModalQuestion& question);

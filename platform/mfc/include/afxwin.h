@@ -2,6 +2,8 @@
 // object of an MFC DLL.
 #pragma once
 
+#include <atomic>
+
 #include "windows.h"
 
 class CObject {
@@ -9,13 +11,101 @@ public:
     virtual ~CObject() = default;
 };
 
-class CCmdTarget : public CObject {};
+class CCmdTarget;
+class CWnd;
+
+// Message maps: a class's table of messages it handles, chained to its base class's table.
+using AFX_PMSG = LRESULT (CWnd::*)(WPARAM wParam, LPARAM lParam);
+
+struct AFX_MSGMAP_ENTRY {
+    UINT nMessage;
+    AFX_PMSG pfn;
+};
+
+struct AFX_MSGMAP {
+    const AFX_MSGMAP* (*pfnGetBaseMap)();
+    const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+#define DECLARE_MESSAGE_MAP()                                                                                         \
+protected:                                                                                                            \
+    static const AFX_MSGMAP* GetThisMessageMap();                                                                     \
+    const AFX_MSGMAP* GetMessageMap() const override;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                                        \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }                                 \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                                   \
+    {                                                                                                                 \
+        using ThisClass [[maybe_unused]] = theClass;                                                                                 \
+        using TheBaseClass = baseClass;                                                                               \
+        static const AFX_MSGMAP_ENTRY messageEntries[] = {
+
+// A message handled by LRESULT memberFxn(WPARAM, LPARAM).
+#define ON_MESSAGE(message, memberFxn) {message, static_cast<AFX_PMSG>(&ThisClass::memberFxn)},
+
+#define END_MESSAGE_MAP()                                                                                             \
+    {0, nullptr}                                                                                                      \
+    }                                                                                                                 \
+    ;                                                                                                                 \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &messageEntries[0]};                      \
+    return &messageMap;                                                                                               \
+    }
+
+class CCmdTarget : public CObject {
+public:
+    virtual const AFX_MSGMAP* GetMessageMap() const { return GetThisMessageMap(); }
+
+protected:
+    static const AFX_MSGMAP* GetThisMessageMap();
+};
 
 class CWnd : public CCmdTarget {
 public:
-    HWND GetSafeHwnd() const { return m_hWnd; }
+    // Readable from any thread: null until the window exists and after it is gone.
+    HWND GetSafeHwnd() const { return m_hWnd.load(); }
 
-    HWND m_hWnd = nullptr;
+    std::atomic<HWND> m_hWnd{nullptr};
+
+protected:
+    // Finds the handler of a message in the message maps, this class's first; FALSE when none has one.
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+};
+
+// A modal dialog made from a dialog template. Its window is created by DoModal, which runs a
+// nested message loop until EndDialog; UI thread only.
+class CDialog : public CWnd {
+public:
+    CDialog();
+    CDialog(const wchar_t* templateName, CWnd* parentWnd);
+    ~CDialog() override;
+    CDialog(const CDialog&) = delete;
+    CDialog& operator=(const CDialog&) = delete;
+
+    // Takes an in-memory template (DLGTEMPLATE and its three trailing words); it must stay valid
+    // until DoModal returns.
+    BOOL InitModalIndirect(const void* dialogTemplate, CWnd* parentWnd = nullptr, void* initParam = nullptr);
+    // The code given to EndDialog; IDCANCEL when the user closed the dialog; -1 when its window
+    // could not be created.
+    virtual INT_PTR DoModal();
+    virtual BOOL OnInitDialog();
+    void EndDialog(int result);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    friend class CDialogWindow;
+    friend class CDialogAccess;
+
+    LRESULT dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    void runScriptedActions();
+    void runModalLoop();
+
+    const wchar_t* m_lpszTemplateName = nullptr;
+    CWnd* m_pParentWnd = nullptr;
+    const void* m_lpDialogTemplate = nullptr;
+    class CDialogWindow* m_window = nullptr;
+    bool m_ended = false;
+    int m_result = IDCANCEL;
 };
 
 class CWinThread : public CCmdTarget {
@@ -46,3 +136,5 @@ public:
 };
 
 CWinApp* AfxGetApp();
+// The instance handle of the module whose application object is current.
+HINSTANCE AfxGetInstanceHandle();

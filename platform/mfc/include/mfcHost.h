@@ -1,5 +1,9 @@
-// The host's side of MFC module start-up. Product code never includes this header.
+// The host's side of MFC: module start-up, and the hooks behind the stand-in dialogs that tests,
+// scripts and the wx glue use. Product code never includes this header.
 #pragma once
+
+#include <functional>
+#include <string>
 
 #include "afxwin.h"
 
@@ -7,5 +11,25 @@ namespace mfchost {
 
 // The application object constructed since the last call (null when the module has none).
 CWinApp* takeConstructedApp();
+
+// The dialog whose modal loop runs innermost; null when none. UI thread.
+CDialog* activeDialog();
+// Presses the dialog's close box as a user would; false when it has none or is not running.
+bool pressCloseBox(CDialog* dialog);
+// The text of the dialog's caption.
+std::wstring dialogCaption(const CDialog* dialog);
+// Whether the dialog's caption has a close box.
+bool hasCloseBox(const CDialog* dialog);
+
+// What the wx glue does for the stand-in dialogs; set while wx runs, empty otherwise.
+struct WxBridge {
+    // Disposes of the wx windows living in a native window that is about to be destroyed.
+    std::function<void(HWND)> nativeWindowDestroying;
+    // Sends wxEVT_BUTTON to the wx button of that name inside the native window; false when none.
+    std::function<bool(HWND, const std::string&)> pressButton;
+};
+void setWxBridge(WxBridge bridge);
+// Presses the wx button of that name in the dialog; false when there is none.
+bool pressWxButton(CDialog* dialog, const std::string& name);
 
 } // namespace mfchost

@@ -24,6 +24,12 @@ CWinApp::~CWinApp()
 
 CWinApp* AfxGetApp() { return currentApp; }
 
+HINSTANCE AfxGetInstanceHandle()
+{
+    CWinApp* app = currentApp;
+    return app ? app->m_hInstance : nullptr;
+}
+
 namespace mfchost {
 
 CWinApp* takeConstructedApp() { return constructedApp.exchange(nullptr); }

@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "windows.h"
 
@@ -27,6 +29,9 @@ std::wstring formatWide(const wchar_t* format, va_list args);
 using WindowProc = std::function<LRESULT(UINT message, WPARAM wParam, LPARAM lParam)>;
 using WindowTextSetter = std::function<void(const std::wstring& text)>;
 HWND registerWindow(WindowProc proc, WindowTextSetter setText = {});
+// The same for a window whose handle its creator chooses (a dialog's handle is its native
+// window); false when the handle is null or taken.
+bool registerWindowHandle(HWND hwnd, WindowProc proc, WindowTextSetter setText = {});
 void unregisterWindow(HWND hwnd);
 bool isWindow(HWND hwnd);
 
@@ -41,6 +46,13 @@ struct ModalQuestion {
     std::wstring text;
     std::wstring title;
     UINT flags = 0;
+    // Further parts of the question, recorded with it (a task dialog's buttons, an address).
+    std::vector<std::pair<std::string, std::wstring>> details{};
+    // Set by questions answered with a text as well (the folder of a folder browser, the button a
+    // dialog script presses): the answerer writes the text here.
+    std::wstring* answerText = nullptr;
+    // How the asker itself asks a user at the screen (its own dialog); empty: the answerer's box.
+    std::function<int()> askUser{};
 };
 using ModalAnswerer = std::function<int(const ModalQuestion&)>;
 void setModalAnswerer(ModalAnswerer answerer);

@@ -8,6 +8,8 @@
 
 #include "winTypes.h"
 
+using ULONG_PTR = std::uintptr_t;
+
 // Code pages
 constexpr UINT CP_ACP = 0;
 constexpr UINT CP_THREAD_ACP = 3;
@@ -29,6 +31,8 @@ constexpr int IDNO = 7;
 
 // Messages
 constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_USER = 0x0400;
 
@@ -37,6 +41,37 @@ constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+
+// Window styles
+constexpr DWORD WS_POPUP = 0x80000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_CAPTION = 0x00C00000;
+constexpr DWORD WS_SYSMENU = 0x00080000;
+constexpr DWORD DS_MODALFRAME = 0x80;
+
+// Show commands
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOW = 5;
+
+constexpr int MAX_PATH = 260;
+
+#define MAKEINTRESOURCEW(i) (reinterpret_cast<const wchar_t*>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+
+// The header of an in-memory dialog template. Three words follow it: menu, window class and title
+// (zero for none), so a template without items takes 24 bytes.
+#pragma pack(push, 2)
+struct DLGTEMPLATE {
+    DWORD style;
+    DWORD dwExtendedStyle;
+    WORD cdit;
+    short x;
+    short y;
+    short cx;
+    short cy;
+};
+#pragma pack(pop)
+static_assert(sizeof(DLGTEMPLATE) == 18);
 
 #define CALLBACK
 #define WINAPI

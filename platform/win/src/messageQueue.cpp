@@ -71,6 +71,15 @@ public:
         return hwnd;
     }
 
+    bool registerWindowHandle(HWND hwnd, winsim::WindowProc proc, winsim::WindowTextSetter setText)
+    {
+        std::lock_guard lock(mutex_);
+        if (!hwnd || windows_.count(hwnd))
+            return false;
+        windows_[hwnd] = std::make_shared<Window>(Window{std::move(proc), std::move(setText)});
+        return true;
+    }
+
     void unregisterWindow(HWND hwnd)
     {
         std::lock_guard lock(mutex_);
@@ -142,6 +151,11 @@ namespace winsim {
 HWND registerWindow(WindowProc proc, WindowTextSetter setText)
 {
     return MessageQueue::instance().registerWindow(std::move(proc), std::move(setText));
+}
+
+bool registerWindowHandle(HWND hwnd, WindowProc proc, WindowTextSetter setText)
+{
+    return MessageQueue::instance().registerWindowHandle(hwnd, std::move(proc), std::move(setText));
 }
 
 void unregisterWindow(HWND hwnd) { MessageQueue::instance().unregisterWindow(hwnd); }

@@ -8,6 +8,11 @@
 
 #include "afxwin.h"
 
+// Ties wx to the host's dialogs (wx windows inside a closing dialog are disposed of with it) and
+// to its modal answerer; the MFC application object installs them once wx runs.
+void wxMFCInstallHostHooks();
+void wxMFCRemoveHostHooks();
+
 // The wx application of an MFC host: the host's loop is the only loop.
 class wxAppWithMFC : public wxApp {
 public:
@@ -35,6 +40,7 @@ public:
             return FALSE;
         if (!wxTheApp || !wxTheApp->CallOnInit())
             return FALSE;
+        wxMFCInstallHostHooks();
         return InitMainWnd();
     }
 
@@ -42,6 +48,7 @@ public:
     {
         delete this->m_pMainWnd;
         this->m_pMainWnd = nullptr;
+        wxMFCRemoveHostHooks();
         if (wxTheApp)
             wxTheApp->OnExit();
         wxEntryCleanup();

@@ -1,0 +1,168 @@
+// The task dialog of our common controls library, version 6. Every task dialog is a modal
+// question for the simulated system's answerer: a script answers it (and records what it asked);
+// a user at the screen gets a GTK dialog with the same texts and buttons.
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "commctrl.h"
+#include "winSim.h"
+
+namespace {
+
+struct Button {
+    int id;
+    std::wstring text;
+};
+
+std::string utf8(const std::wstring& text)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring text(const wchar_t* s) { return s ? s : L""; }
+
+// Custom buttons first, then the common ones in the system's order; OK when there are none.
+std::vector<Button> buttonsOf(const TASKDIALOGCONFIG& config)
+{
+    std::vector<Button> buttons;
+    for (UINT i = 0; config.pButtons && i < config.cButtons; ++i)
+        buttons.push_back({config.pButtons[i].nButtonID, text(config.pButtons[i].pszButtonText)});
+    const struct {
+        DWORD flag;
+        int id;
+        const wchar_t* label;
+    } common[] = {{TDCBF_OK_BUTTON, IDOK, L"OK"},
+                  {TDCBF_YES_BUTTON, IDYES, L"Yes"},
+                  {TDCBF_NO_BUTTON, IDNO, L"No"},
+                  {TDCBF_CANCEL_BUTTON, IDCANCEL, L"Cancel"}};
+    for (const auto& c : common)
+        if (config.dwCommonButtons & c.flag)
+            buttons.push_back({c.id, c.label});
+    if (buttons.empty())
+        buttons.push_back({IDOK, L"OK"});
+    return buttons;
+}
+
+bool hasButton(const std::vector<Button>& buttons, int id)
+{
+    for (const Button& b : buttons)
+        if (b.id == id)
+            return true;
+    return false;
+}
+
+// The message-box form of the question: its button set and icon, for answerers that know those.
+UINT messageBoxFlags(const TASKDIALOGCONFIG& config, const std::vector<Button>& buttons)
+{
+    UINT flags = MB_OK;
+    if (hasButton(buttons, IDYES) && hasButton(buttons, IDNO))
+        flags = hasButton(buttons, IDCANCEL) ? MB_YESNOCANCEL : MB_YESNO;
+    else if (hasButton(buttons, IDOK) && hasButton(buttons, IDCANCEL))
+        flags = MB_OKCANCEL;
+    if (config.pszMainIcon == TD_ERROR_ICON)
+        flags |= MB_ICONERROR;
+    else if (config.pszMainIcon == TD_WARNING_ICON)
+        flags |= MB_ICONWARNING;
+    else if (config.pszMainIcon == TD_INFORMATION_ICON)
+        flags |= MB_ICONINFORMATION;
+    return flags;
+}
+
+const wchar_t* iconName(const TASKDIALOGCONFIG& config)
+{
+    if (config.pszMainIcon == TD_ERROR_ICON)
+        return L"error";
+    if (config.pszMainIcon == TD_WARNING_ICON)
+        return L"warning";
+    if (config.pszMainIcon == TD_INFORMATION_ICON)
+        return L"information";
+    return L"";
+}
+
+GtkMessageType messageType(const TASKDIALOGCONFIG& config)
+{
+    if (config.pszMainIcon == TD_ERROR_ICON)
+        return GTK_MESSAGE_ERROR;
+    if (config.pszMainIcon == TD_WARNING_ICON)
+        return GTK_MESSAGE_WARNING;
+    if (config.pszMainIcon == TD_INFORMATION_ICON)
+        return GTK_MESSAGE_INFO;
+    return GTK_MESSAGE_OTHER;
+}
+
+// Escape and the close box cancel only a dialog that has a Cancel button or allows cancelling.
+bool cancellable(const TASKDIALOGCONFIG& config, const std::vector<Button>& buttons)
+{
+    return hasButton(buttons, IDCANCEL) || (config.dwFlags & TDF_ALLOW_DIALOG_CANCELLATION);
+}
+
+int askAtScreen(const TASKDIALOGCONFIG& config, const std::vector<Button>& buttons)
+{
+    if (!gtk_init_check(nullptr, nullptr))
+        return buttons.front().id;
+    const std::wstring instruction = text(config.pszMainInstruction);
+    const std::wstring content = text(config.pszContent);
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, messageType(config), GTK_BUTTONS_NONE, "%s",
+                                               utf8(instruction.empty() ? content : instruction).c_str());
+    if (!instruction.empty() && !content.empty())
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", utf8(content).c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), utf8(text(config.pszWindowTitle)).c_str());
+    for (const Button& b : buttons)
+        gtk_dialog_add_button(GTK_DIALOG(dialog), utf8(b.text).c_str(), b.id);
+    const bool canCancel = cancellable(config, buttons);
+    gtk_window_set_deletable(GTK_WINDOW(dialog), canCancel);
+    int response = GTK_RESPONSE_NONE;
+    do {
+        response = gtk_dialog_run(GTK_DIALOG(dialog));
+    } while (response < 0 && !canCancel);
+    gtk_widget_destroy(dialog);
+    return response < 0 ? IDCANCEL : response;
+}
+
+std::wstring buttonList(const std::vector<Button>& buttons)
+{
+    std::wstring list;
+    for (const Button& b : buttons)
+        list += (list.empty() ? L"" : L"|") + std::to_wstring(b.id) + L":" + b.text;
+    return list;
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) HRESULT TaskDialogIndirect(const TASKDIALOGCONFIG* config,
+                                                                              int* pressedButton, int* radioButton,
+                                                                              BOOL* verificationChecked)
+{
+    if (!config || config->cbSize != sizeof(TASKDIALOGCONFIG))
+        return E_INVALIDARG;
+    const std::vector<Button> buttons = buttonsOf(*config);
+    const std::wstring instruction = text(config->pszMainInstruction);
+
+    winsim::ModalQuestion question{"TaskDialogIndirect", instruction.empty() ? text(config->pszContent) : instruction,
+                                   text(config->pszWindowTitle), messageBoxFlags(*config, buttons)};
+    question.details = {{"mainInstruction", instruction},
+                        {"content", text(config->pszContent)},
+                        {"icon", iconName(*config)},
+                        {"buttons", buttonList(buttons)},
+                        {"dwFlags", std::to_wstring(config->dwFlags)},
+                        {"dwCommonButtons", std::to_wstring(config->dwCommonButtons)}};
+    question.askUser = [config, &buttons] { return askAtScreen(*config, buttons); };
+    const int answer = winsim::askModal(question);
+    // A script may make the dialog fail with a negative answer.
+    if (answer < 0)
+        return E_FAIL;
+    if (pressedButton)
+        *pressedButton = answer;
+    if (radioButton)
+        *radioButton = 0;
+    if (verificationChecked)
+        *verificationChecked = FALSE;
+    return S_OK;
+}
