@@ -7,12 +7,16 @@
 #include <wx/translation.h>
 
 #include "Q7Plugin.h"
+#include "analytics/Q7ReporterGA.h"
+#include "analytics/commonProperties.h"
+#include "analytics/ravelin.h"
 #include "common/q7CommandLine.h"
 #include "common/q7PlugInAccess.h"
 #include "common/q7TextConversion.h"
 #include "common/stdpaths.h"
 #include "logging/q7LogFormatters.h"
 #include "logging/q7Logging.h"
+#include "sync/rendererQueries.h"
 
 const wchar_t* const kPlugInName = L"Q7 Tidelink for Rhino";
 const wchar_t* const kPlugInIdText = L"e0d5e210-02f6-4ee9-a2b0-1675e225d958";
@@ -66,8 +70,18 @@ BOOL CQ7TidelinkPlugIn::OnLoadPlugIn()
     Q7_LOG_INFO("****************** STARTUP Rhino-{} Q7TidelinkPlugin-{}.{}", RhinoVersion::VersionQuartetString(),
                 kEditionTag, kPlugInVersion);
 
-    // Analytics start-up, the "launch" event and the update check (which waits at most 2 s for
-    // its answer) come here, in that order, once the analytics and update units are built.
+    // Without Ravelin the plug-in still works; its events are then dropped one by one.
+    try {
+        gaInit(4, wideFromUtf8("Rhino"));
+    } catch (const std::exception& e) {
+        Q7_LOG_ERROR("usage analytics are off: {}", e.what());
+    }
+    initCommonProperties();
+    {
+        Q7ReporterGA launch("launch");
+        launch.addProperty("q7_version", getRendererVersion());
+    }
+    // The update check (which waits at most 2 s for its answer) comes here once its unit is built.
 
     RhinoApp().Print(static_cast<const wchar_t*>(aboutLine()));
 
