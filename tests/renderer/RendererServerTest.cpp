@@ -1,1 +1,187 @@
+// The renderer process under bad input: each malformed frame is logged and drops only its own
+// connection, damaged packages are refused, and the renderer keeps serving.
+#include "PortLease.h"
+#include "ProcessRunner.h"
+#include "RendererProcess.h"
+#include "ScratchDir.h"
+#include "ZipWriter.h"
+#include "q7wire/Frames.h"
+#include "q7wire/MeshFile.h"
+#include "q7wire/OpEncoder.h"
+
+#include <fstream>
+#include <functional>
+#include <sys/socket.h>
 #include <gtest/gtest.h>
+
+using nlohmann::json;
+
+namespace {
+
+std::string frame(q7wire::FrameType type, const std::string& payload, uint64_t declared = UINT64_MAX)
+{
+    std::byte header[q7wire::kFrameHeaderSize];
+    q7wire::encodeFrameHeader({type, declared == UINT64_MAX ? payload.size() : declared}, header);
+    return std::string(reinterpret_cast<const char*>(header), sizeof header) + payload;
+}
+
+std::string hello(const char* role)
+{
+    return frame(q7wire::FrameType::Hello, json({{"role", role}, {"token", "t"}}).dump());
+}
+
+template <typename T>
+std::string bytesOf(T value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+std::string opsFrame(const std::function<void(q7wire::ScatterBuffer&)>& encode, uint32_t count = 1)
+{
+    q7wire::ScatterBuffer out;
+    out.appendValue(uint64_t{1});
+    out.appendValue(count);
+    encode(out);
+    std::string payload;
+    for (const iovec& s : out.segments())
+        payload.append(static_cast<const char*>(s.iov_base), s.iov_len);
+    return frame(q7wire::FrameType::Ops, payload);
+}
+
+class RendererServerTest : public ::testing::Test {
+protected:
+    RendererServerTest()
+        : renderer(q7test::RendererProcess::Setup{lease.port(), dir / "data", dir / "renderer.log", {}})
+    {
+    }
+
+    // Sends the bytes, then waits (bounded) until the renderer closes the connection.
+    bool sendAndWaitForClose(const std::string& bytes, bool halfClose)
+    {
+        q7wire::Socket s = q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5));
+        s.sendAll(bytes.data(), bytes.size(), std::chrono::seconds(5));
+        if (halfClose)
+            ::shutdown(s.fd(), SHUT_WR);
+        char buffer[4096];
+        try {
+            while (s.recvSome(buffer, sizeof buffer, std::chrono::seconds(5)) > 0) {
+            }
+            return true;
+        } catch (const q7wire::SocketError&) {
+            return false;
+        }
+    }
+
+    bool stillServing() { return renderer.request({{"request", "info"}}).value("code", -1) == 0; }
+
+    q7test::ScratchDir dir;
+    q7test::PortLease lease;
+    q7test::RendererProcess renderer;
+};
+
+} // namespace
+
+TEST_F(RendererServerTest, MalformedFramesDropTheirConnectionWithAClearLogLine)
+{
+    q7wire::MeshData bad;
+    bad.kind = q7wire::MeshKind::Indexed;
+    bad.vertexCount = 3;
+    const float positions[9] = {};
+    const int32_t outside[3] = {0, 1, 7};
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool halfClose;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"garbage", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", false, "not a frame (magic"},
+        {"unknown role", hello("viewer"), false, "unknown role \"viewer\""},
+        {"payload not JSON", frame(q7wire::FrameType::Hello, "[1,2"), false, "not a JSON object"},
+        {"oversized JSON", frame(q7wire::FrameType::Hello, "{}", uint64_t{1} << 40), false, "exceeds the limit"},
+        {"truncated frame", hello("control") + frame(q7wire::FrameType::Request, "{\"requ", 100), true, "truncated frame"},
+        {"request on a stream", hello("stream") + frame(q7wire::FrameType::Request, "{}"), false,
+         "expected operations or a commit"},
+        {"wrong lengths", hello("stream") + opsFrame([](auto& out) {
+             out.appendValue(uint8_t{5}); // a mesh
+             out.appendValue(uint8_t{1});
+             out.appendText("K");
+             out.appendValue(int32_t{0});
+             out.appendValue(uint32_t{1u << 30}); // vertices the frame cannot hold
+             out.appendValue(uint32_t{0});
+             out.appendValue(uint8_t{0});
+             out.appendValue(uint8_t{0});
+         }),
+         false, "wrong length: mesh arrays"},
+        {"index outside its mesh", hello("stream") + opsFrame([&](auto& out) {
+             q7wire::encodeMesh(out, {q7wire::MeshKind::Indexed, "K", 0, 3, positions, nullptr, nullptr, 3, outside});
+         }),
+         false, "index 7"},
+        {"operations left over", hello("stream") + opsFrame([](auto& out) { q7wire::encodeNodeEnd(out); }, 0), false,
+         "left over"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(sendAndWaitForClose(c.bytes, c.halfClose)) << c.name << ": connection not dropped";
+        const std::string log = renderer.log();
+        EXPECT_NE(log.find(c.reason), std::string::npos) << c.name << "\n" << log;
+        EXPECT_TRUE(stillServing()) << c.name;
+    }
+    EXPECT_EQ(renderer.dump()["documents"], json::array()) << "nothing half-applied";
+}
+
+TEST_F(RendererServerTest, BadRequestsAreAnsweredAndTheConnectionStays)
+{
+    EXPECT_EQ(renderer.request({{"request", "teleport"}})["code"], -1);
+    EXPECT_NE(renderer.request({{"request", "status"}, {"seq", "x"}})["error"].get<std::string>().find("bad request"),
+              std::string::npos);
+    EXPECT_EQ(renderer.request({{"request", "set"}, {"values", {{"busyMs", "soon"}}}})["code"], -1);
+    EXPECT_EQ(renderer.request({{"request", "camera"}, {"document", "/never/linked.3dm"}, {"camera", {}}})["code"], 9);
+    EXPECT_TRUE(stillServing());
+}
+
+TEST_F(RendererServerTest, PackagesOpenOrAreRefusedWhileTheRendererKeepsServing)
+{
+    q7wire::writeMeshFile(dir / "1.q7Mesh", {q7wire::NodeOp{"N", {}, true, std::make_shared<std::vector<q7wire::MeshData>>()}});
+    const std::string mesh = q7test::readFile(dir / "1.q7Mesh");
+    q7test::writeZip(dir / "good.q7a", {{"M/1.q7Mesh", mesh}, {"M/q7material.xml", "<Materials version=\"1\"/>"}});
+    q7test::writeZip(dir / "bad.q7a", {{"M/1.q7Mesh", mesh.substr(0, mesh.size() - 1)}});
+
+    const json refused = renderer.request({{"request", "open"}, {"path", (dir / "bad.q7a").string()}});
+    EXPECT_EQ(refused["code"], -1);
+    EXPECT_NE(refused["error"].get<std::string>().find("M/1.q7Mesh: truncated"), std::string::npos);
+    EXPECT_NE(renderer.log().find("package rejected"), std::string::npos);
+    EXPECT_EQ(renderer.request({{"request", "open"}, {"path", (dir / "good.q7a").string()}})["code"], 0);
+    const json packages = renderer.dump()["packages"];
+    ASSERT_EQ(packages.size(), 1u);
+    EXPECT_EQ(packages[0]["models"][0]["nodes"][0]["id"], "N");
+}
+
+TEST_F(RendererServerTest, CommandLineClientsReachTheRunningRenderer)
+{
+    const std::map<std::string, std::string> env = {{"Q7_RENDER_PORT", std::to_string(lease.port())}};
+    const auto exe = q7test::rendererExecutable();
+    EXPECT_EQ(runProcess(exe, {"--set", "rendering=1", "--set", "busyMs=20"}, env).exitCode, 0);
+    const ProcessResult dump = runProcess(exe, {"--dump"}, env);
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_EQ(json::parse(dump.out)["renderer"]["rendering"], true);
+    EXPECT_EQ(json::parse(dump.out)["renderer"]["busyMs"], 20);
+    const ProcessResult bad = runProcess(exe, {"--open", (dir / "absent.q7a").string()}, env);
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("not a readable ZIP"), std::string::npos);
+    EXPECT_EQ(runProcess(exe, {"--shutdown"}, env).exitCode, 0);
+    EXPECT_EQ(runProcess(exe, {"--dump"}, env).exitCode, 1) << "no renderer any more";
+}
+
+TEST(RendererData, UnreadableProjectFileIsSetAsideNotLost)
+{
+    q7test::ScratchDir dir;
+    q7test::PortLease lease;
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "projects.json") << "{broken";
+    q7test::RendererProcess renderer({lease.port(), dir / "data", dir / "renderer.log", {}});
+    EXPECT_EQ(renderer.request({{"request", "link"}, {"document", "/d.3dm"}})["code"], 0);
+    EXPECT_EQ(renderer.request({{"request", "metadata.set"}, {"document", "/d.3dm"}, {"metadata", {{"dccPluginInfo", "Rhino-1"}}}})["code"], 0);
+    EXPECT_EQ(q7test::readFile(dir / "data" / "projects.json.unreadable"), "{broken");
+    EXPECT_EQ(json::parse(q7test::readFile(dir / "data" / "projects.json"))["/d.3dm"]["dccPluginInfo"], "Rhino-1");
+    EXPECT_NE(renderer.log().find("not a JSON object"), std::string::npos);
+}
