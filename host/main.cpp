@@ -8,7 +8,9 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "CaptureViewCommand.h"
 #include "CommandRunner.h"
+#include "ImportCommand.h"
 #include "HostCommands.h"
 #include "HostLocale.h"
 #include "HostOptions.h"
@@ -105,6 +107,8 @@ int main(int argc, char** argv)
         runner.requestExit();
         return true;
     }, "Exit: unload the plug-ins and leave");
+    rhinoimport::registerImportCommand();
+    registerCaptureViewCommand();
 
     int exitCode = 0;
     std::vector<std::unique_ptr<LoadedPlugIn>> plugIns;

@@ -9,7 +9,7 @@ class CRhinoDoc;
 
 class CRhinoView {
 public:
-    CRhinoView() = default;
+    CRhinoView() { m_viewport.m_view = this; }
     CRhinoView(const CRhinoView&) = delete;
     CRhinoView& operator=(const CRhinoView&) = delete;
 

@@ -1,0 +1,56 @@
+// rhinohost with Import and CaptureView, run as a program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "PngFile.h"
+#include "ProcessRunner.h"
+#include "TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path models = Q7_ASSIMP_MODELS;
+
+ProcessResult runHost(const std::string& commands)
+{
+    return runProcess(Q7_RHINOHOST, {"--run", commands}, {}, {}, std::chrono::seconds(120));
+}
+
+std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+} // namespace
+
+TEST(RhinohostRender, ImportThenCaptureViewWritesThePicture)
+{
+    TempDir dir("capture");
+    const fs::path picture = dir / "out.png";
+    const ProcessResult result = runHost("Import " +
+                                         quoted(models / "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb") +
+                                         "; CaptureView " + quoted(picture));
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Imported "), std::string::npos) << result.out;
+    const PngFile png = PngFile::read(picture);
+    ASSERT_EQ(png.width, 256);
+    ASSERT_EQ(png.height, 256);
+    // The model covers a good part of the picture.
+    int model = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            if (png.pixel(x, y)[0] != 200 || png.pixel(x, y)[1] != 200 || png.pixel(x, y)[2] != 200)
+                ++model;
+    EXPECT_GT(model, 256 * 256 / 10);
+}
+
+TEST(RhinohostRender, RefusedFileLeavesTheDocumentAndSaysWhy)
+{
+    TempDir dir("capture");
+    const ProcessResult result = runHost("Import " + quoted(models / "invalid/malformed.obj"));
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.out.find("Unable to import "), std::string::npos) << result.out;
+    // Without an imported model there is no view to capture.
+    const ProcessResult capture = runHost("CaptureView " + quoted(dir / "out.png"));
+    EXPECT_NE(capture.out.find("CaptureView: there is no active view"), std::string::npos) << capture.out;
+    EXPECT_FALSE(fs::exists(dir / "out.png"));
+}
