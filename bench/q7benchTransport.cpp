@@ -2,6 +2,9 @@
 // MaxBeginNode until the renderer reports it has applied the batch, against a plain memcpy of the
 // same bytes in the same run. Also reports the memory each process added for the batch.
 //
+// memcpy is timed twice into one destination: "cold" the first pass (fresh pages, as any new copy
+// of a batch), "warm" the second (memory bandwidth alone). The ratio uses the warm pass.
+//
 // Usage: q7bench-transport            (starts its own renderer from the folder of Q7Plugin)
 // The last line reads "transport/memcpy at 1e7 triangles: R".
 #include "Q7Plugin.h"
@@ -197,17 +200,18 @@ int main()
     const std::wstring document(docPath.begin(), docPath.end());
 
     const GridMesh mesh;
-    std::printf("%-10s %12s %16s %16s %16s %8s %14s %14s\n", "triangles", "bytes", "transport MB/s",
-                "memcpy MB/s", "memcpy cold MB/s", "ratio", "plugin +MB", "renderer +MB");
+    std::printf("%-10s %12s %15s %12s %12s %7s %10s %15s %15s\n", "triangles", "bytes", "transport MB/s",
+                "memcpy MB/s", "(cold MB/s)", "ratio", "(to cold)", "plugin +MB", "renderer +MB");
     double ratioAt1e7 = 0;
     for (const int triangles : {100'000, 1'000'000, 10'000'000}) {
         const Result r = run(triangles, mesh, document);
         const double mb = static_cast<double>(r.bytes) / 1e6;
         const double ratio = r.memcpySeconds / r.transportSeconds;
-        std::printf("%-10.0e %12zu %16.0f %16.0f %16.0f %8.3f %8.0f (%3.2fx) %7.0f (%3.2fx)\n", double(triangles), r.bytes,
-                    mb / r.transportSeconds, mb / r.memcpySeconds, mb / r.memcpyColdSeconds, ratio,
-                    double(r.pluginGrowth) / 1e6, double(r.pluginGrowth) / double(r.bytes),
-                    double(r.rendererGrowth) / 1e6, double(r.rendererGrowth) / double(r.bytes));
+        std::printf("%-10.0e %12zu %15.0f %12.0f %12.0f %7.3f %10.3f %7.0f (%.2fx) %7.0f (%.2fx)\n", double(triangles),
+                    r.bytes, mb / r.transportSeconds, mb / r.memcpySeconds, mb / r.memcpyColdSeconds, ratio,
+                    r.memcpyColdSeconds / r.transportSeconds, double(r.pluginGrowth) / 1e6,
+                    double(r.pluginGrowth) / double(r.bytes), double(r.rendererGrowth) / 1e6,
+                    double(r.rendererGrowth) / double(r.bytes));
         if (triangles == 10'000'000)
             ratioAt1e7 = ratio;
     }

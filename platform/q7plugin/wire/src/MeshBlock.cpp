@@ -1,27 +1,24 @@
 #include "q7wire/MeshBlock.h"
 
-#include <cstdlib>
 #include <new>
 #include <sys/mman.h>
 
 namespace q7wire {
 
 namespace {
-constexpr size_t kHugePage = size_t{2} << 20;
-// Below this, rounding up to whole huge pages would waste too large a share.
-constexpr size_t kHugeBlockMinimum = size_t{8} << 20;
+// Blocks this large are mapped with their pages made at once, which is much cheaper than taking
+// one fault per page while the socket fills them.
+constexpr size_t kMappedBlockMinimum = size_t{1} << 20;
 } // namespace
 
 std::shared_ptr<void> allocateMeshBlock(size_t bytes)
 {
-    if (bytes < kHugeBlockMinimum)
+    if (bytes < kMappedBlockMinimum)
         return std::shared_ptr<void>(::operator new(bytes ? bytes : 1), [](void* p) { ::operator delete(p); });
-    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* block = std::aligned_alloc(kHugePage, rounded);
-    if (!block)
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (block == MAP_FAILED)
         throw std::bad_alloc();
-    ::madvise(block, rounded, MADV_HUGEPAGE);
-    return std::shared_ptr<void>(block, [](void* p) { std::free(p); });
+    return std::shared_ptr<void>(block, [bytes](void* p) { ::munmap(p, bytes); });
 }
 
 } // namespace q7wire

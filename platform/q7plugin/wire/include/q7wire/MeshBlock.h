@@ -1,5 +1,4 @@
-// Memory for the arrays of one received mesh, in one block. Large blocks ask for huge pages, so
-// filling them costs far fewer page faults.
+// Memory for the arrays of one received mesh, in one block; large blocks get their pages at once.
 #pragma once
 
 #include <cstddef>
