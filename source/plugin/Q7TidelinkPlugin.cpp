@@ -17,6 +17,7 @@
 #include "logging/q7LogFormatters.h"
 #include "logging/q7Logging.h"
 #include "sync/rendererQueries.h"
+#include "update/q7UpdateCheck.h"
 
 const wchar_t* const kPlugInName = L"Q7 Tidelink for Rhino";
 const wchar_t* const kPlugInIdText = L"e0d5e210-02f6-4ee9-a2b0-1675e225d958";
@@ -81,7 +82,8 @@ BOOL CQ7TidelinkPlugIn::OnLoadPlugIn()
         Q7ReporterGA launch("launch");
         launch.addProperty("q7_version", getRendererVersion());
     }
-    // The update check (which waits at most 2 s for its answer) comes here once its unit is built.
+    // Waits at most the request's 2000 ms for the answer.
+    requestUpdateInfo();
 
     RhinoApp().Print(static_cast<const wchar_t*>(aboutLine()));
 

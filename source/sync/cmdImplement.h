@@ -1,19 +1,33 @@
 // The sync controller: the one object behind the sync commands. It owns the continuous-sync
-// session with the renderer and everything that lives as long as the session. UI thread only.
+// session with the renderer and everything that lives as long as that session: the document
+// event watcher, the batch exporter and the view-sync holder. Each operation first gives the
+// update prompt its one chance, then checks its precondition against the sync state, does its
+// work, updates the state and reports a usage event.
+//
+// User-interface thread only: operations run from commands, from the document watcher's close
+// notification and from the idle handler's UI timer. Nothing here is locked.
 #pragma once
 
+#include <memory>
+
 #include "Q7Plugin.h"
+#include "q7RhEventWatcher.h"
+#include "q7RhExporterBatch.h"
+#include "q7RhViewModifiedHandler.h"
 #include "rhinoSdk.h"
 
 class SyncController {
 public:
+    // Registers and enables the document event watcher.
     SyncController();
+    // At library detach. An open session stays open.
     ~SyncController();
     SyncController(const SyncController&) = delete;
     SyncController& operator=(const SyncController&) = delete;
 
-    // Each returns true when it did its work; it has already told the user otherwise.
-    bool start(CRhinoDoc* doc);
+    // Each returns true when it did its work; otherwise it has already told the user why.
+    bool start(CRhinoDoc* document);
+    // Always allowed, with or without a session.
     bool stop();
     bool autoSyncOn();
     bool autoSyncOff();
@@ -24,17 +38,33 @@ public:
     bool sendScenes();
     bool showSettings();
 
-    // Prints the plug-in's about line.
+    // Prints the plug-in's about line; neither prompts nor checks.
     void printVersion();
 
-private:
-    // Stands for the operations whose units are not part of this build yet: logs and refuses.
-    bool unavailable(const char* operation);
+    CRhinoDoc* document() const { return doc; }
+    SessionHandle sessionHandle() const { return session; }
 
+private:
+    // True when the update prompt was shown: the operation then ends at once.
+    bool updatePromptTakesOver();
+
+    std::unique_ptr<Q7RhViewModifiedHandler> viewSyncHolder;
     CRhinoDoc* doc = nullptr;
     SessionHandle session = nullptr;
+    Q7RhEventWatcher watcher;
+    // Outlives stop; replaced by the next start.
+    std::unique_ptr<Q7RhExporterBatch> batch;
     bool updatePromptPending = true;
 };
 
 // Created on first use (thread-safe); destroyed when the plug-in library is detached.
 SyncController& syncControllerInstance();
+
+// Links a freshly created session to the renderer for the saved document: launch or link,
+// version floor, compatibility question, metadata, mesh stream, processed-sync connection. Every
+// failure has been shown when it returns false; the session is left to the caller.
+bool connectRenderer(CRhinoDoc* doc, SessionHandle session);
+// The session's project was last synced with the old texture transfer (or says nothing of it).
+bool archieveUsingLegacyTexAlgo(SessionHandle session);
+// Asks whether such a project may be synced all the same; true for Sync.
+bool confirmLegacyTextureSync();

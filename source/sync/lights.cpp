@@ -1,0 +1,9 @@
+#include "lights.h"
+
+#include "logging/q7Logging.h"
+
+void sendLights(SessionHandle, CRhinoDoc*, float scale)
+{
+    // The light conversion, its two renderer forms and its "sync_light" event come with the lights.
+    Q7_LOG_INFO("lights are not sent yet (scale {})", scale);
+}

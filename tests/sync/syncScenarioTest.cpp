@@ -1,0 +1,75 @@
+// The sync commands as a user runs them: rhinohost with the plug-in, a real renderer, scripted
+// answers to every question.
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "RendererProcess.h"
+#include "SyncScenario.h"
+
+namespace {
+
+using Params = std::map<std::string, std::string>;
+using nlohmann::json;
+
+const std::set<std::string> kCommonKeys = {"dcc_version", "platform_type", "if_live", "cid", "env", "sync_version"};
+
+// The event's own properties, after checking that the common ones came with it.
+Params ownParams(const RavelinEvent& e)
+{
+    Params own;
+    for (const auto& [k, v] : e.params)
+        if (!kCommonKeys.contains(k))
+            own[k] = v;
+    EXPECT_EQ(e.params.at("platform_type"), "tidelink") << e.event;
+    EXPECT_EQ(e.params.at("env"), "GLOBAL") << e.event;
+    EXPECT_EQ(e.params.at("if_live"), "true") << e.event;
+    EXPECT_EQ(e.params.at("sync_version"), "1.1.3.0016") << e.event;
+    EXPECT_EQ(e.params.at("dcc_version").rfind("rhino_8.", 0), 0u) << e.event;
+    EXPECT_FALSE(e.params.at("cid").empty()) << e.event;
+    return own;
+}
+
+// Checks the duration (whole milliseconds) and leaves it out.
+Params timed(Params p)
+{
+    EXPECT_NO_THROW((void)std::stoll(p.at("duration")));
+    p.erase("duration");
+    return p;
+}
+
+size_t count(const std::vector<std::string>& v, const std::string& x) { return std::count(v.begin(), v.end(), x); }
+
+TEST_F(SyncScenario, WithoutASavedDocumentOrASessionOperationsSayWhy)
+{
+    const struct {
+        int lang;
+        const char* save;
+        const char* notConnected;
+    } cases[] = {{1033, "Please save current file and retry", "Not connected! Connect to V7 Ireduz first."},
+                 {2052, "请保存当前文件后重试", "未连接！请先连接Q7渲染器。"}};
+    for (const auto& c : cases) {
+        const auto r = run({.commands = "Q7TidelinkStart; Q7TidelinkStop; Q7TidelinkSendModel; Q7TidelinkViewSyncOff",
+                            .lang = c.lang,
+                            .savedDocument = false});
+        EXPECT_EQ(r.process.exitCode, 0) << r.process.out << r.process.err;
+        ASSERT_EQ(r.questions.size(), 3u) << r.process.out;
+        EXPECT_EQ(r.questions[0]["text"], c.save);
+        EXPECT_EQ(r.questions[1]["text"], c.notConnected);
+        EXPECT_EQ(r.questions[2]["text"], c.notConnected);
+        for (const auto& q : r.questions) {
+            EXPECT_EQ(q["kind"], "RhinoMessageBox");
+            EXPECT_EQ(q["title"], "Q7 Tidelink");
+            EXPECT_EQ(q["flags"], 0);
+        }
+        EXPECT_EQ(r.printed(), (std::vector<std::string>{"Success", "Not connected!", "Not connected!"}));
+        EXPECT_EQ(count(r.calls(), "CreateSession"), 0u) << "no session without a saved document";
+        EXPECT_EQ(count(r.calls(), "DestroySession"), 0u) << "stop without a session destroys nothing";
+        ASSERT_EQ(r.events.size(), 2u);
+        EXPECT_EQ(r.events[0].event, "S_launch");
+        EXPECT_EQ(r.events[1].event, "S_start");
+        EXPECT_EQ(timed(ownParams(r.events[1])), (Params{{"q7_version", "2.7.0.15"}, {"operation", "stop"}}));
+    }
+}
+
+} // namespace
