@@ -11,6 +11,7 @@ namespace {
 const HWND kOwner = reinterpret_cast<HWND>(0x10000);
 
 struct SplitCase {
+    const char* name;
     const wchar_t* message;
     const wchar_t* content;
     const wchar_t* shownInstruction;
@@ -35,12 +36,13 @@ TEST_P(TaskDialogBoxSplit, ShowsInstructionAndContent)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TaskDialogBoxSplit,
-    ::testing::Values(SplitCase{L"First line\n\nThe rest\nof it", L"", L"First line", L"The rest\nof it"},
-                      SplitCase{L"One line\nand another", L"", L"", L"One line\nand another"},
-                      SplitCase{L"Ends with a line feed\n", L"", L"", L"Ends with a line feed\n"},
-                      SplitCase{L"No line feed", L"", L"", L"No line feed"},
-                      SplitCase{L"Kept whole\n\neven so", L"Given content", L"Kept whole\n\neven so",
-                                L"Given content"}));
+    ::testing::Values(SplitCase{"blank_line_splits", L"First line\n\nThe rest\nof it", L"", L"First line", L"The rest\nof it"},
+                      SplitCase{"single_line_feed", L"One line\nand another", L"", L"", L"One line\nand another"},
+                      SplitCase{"line_feed_last", L"Ends with a line feed\n", L"", L"", L"Ends with a line feed\n"},
+                      SplitCase{"no_line_feed", L"No line feed", L"", L"", L"No line feed"},
+                      SplitCase{"content_given", L"Kept whole\n\neven so", L"Given content", L"Kept whole\n\neven so",
+                                L"Given content"}),
+    [](const ::testing::TestParamInfo<SplitCase>& param) { return param.param.name; });
 
 TEST(TaskDialogBox, CustomYesNoTextsAreTheOnlyButtons)
 {

@@ -111,6 +111,7 @@ TEST_F(BusyWait, FillsTemplateWithoutSystemMenu)
 }
 
 struct MetaDataCase {
+    const char* name;
     const wchar_t* metaData;
     std::optional<Version4> expected;
     bool warns;
@@ -137,15 +138,16 @@ TEST_P(ProjectMetaData, ReadsThePlugInVersion)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProjectMetaData,
     ::testing::Values(
-        MetaDataCase{LR"({"metadata":"{\"dccPluginInfo\":\"Rhino-1.1.3.0016-usa\"}"})", Version4{1, 1, 3, 16}, false},
-        MetaDataCase{LR"({"metadata":"{\"dccPluginInfo\":\"Rhino-0.10.1.0001\"}"})", Version4{0, 10, 1, 1}, false},
-        MetaDataCase{LR"({"metadata":"{\"dccPluginInfo\":\"Max-1.0.0.0\"}"})", std::nullopt, false},
-        MetaDataCase{LR"({"metadata":"{\"dccPluginInfo\":\"Rhino-1.1\"}"})", std::nullopt, false},
-        MetaDataCase{LR"({"metadata":"{}"})", std::nullopt, false},
-        MetaDataCase{LR"({"other":1})", std::nullopt, false},
-        MetaDataCase{LR"({"metadata":"not json"})", std::nullopt, true},
-        MetaDataCase{LR"({"metadata":7})", std::nullopt, true},
-        MetaDataCase{L"", std::nullopt, true}));
+        MetaDataCase{"current_plugin", LR"({"metadata":"{\"dccPluginInfo\":\"Rhino-1.1.3.0016-usa\"}"})", Version4{1, 1, 3, 16}, false},
+        MetaDataCase{"legacy_plugin", LR"({"metadata":"{\"dccPluginInfo\":\"Rhino-0.10.1.0001\"}"})", Version4{0, 10, 1, 1}, false},
+        MetaDataCase{"other_application", LR"({"metadata":"{\"dccPluginInfo\":\"Max-1.0.0.0\"}"})", std::nullopt, false},
+        MetaDataCase{"short_version", LR"({"metadata":"{\"dccPluginInfo\":\"Rhino-1.1\"}"})", std::nullopt, false},
+        MetaDataCase{"no_plugin_info", LR"({"metadata":"{}"})", std::nullopt, false},
+        MetaDataCase{"no_metadata", LR"({"other":1})", std::nullopt, false},
+        MetaDataCase{"inner_not_json", LR"({"metadata":"not json"})", std::nullopt, true},
+        MetaDataCase{"inner_not_text", LR"({"metadata":7})", std::nullopt, true},
+        MetaDataCase{"empty", L"", std::nullopt, true}),
+    [](const ::testing::TestParamInfo<MetaDataCase>& param) { return param.param.name; });
 
 TEST(ProjectMetaDataLong, ReadsMetaDataLongerThanTheFirstBuffer)
 {

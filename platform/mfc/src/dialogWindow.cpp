@@ -32,6 +32,14 @@ std::wstring wide(const char* text)
     return out;
 }
 
+// The client area shows the dialog's background where the content does not cover it.
+gboolean drawBackground(GtkWidget* widget, cairo_t* cr, gpointer window)
+{
+    gtk_render_background(gtk_widget_get_style_context(GTK_WIDGET(window)), cr, 0, 0,
+                          gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+    return FALSE;
+}
+
 } // namespace
 
 std::unique_ptr<CDialogWindow> CDialogWindow::create(CDialog& dialog, const DLGTEMPLATE& dialogTemplate)
@@ -65,6 +73,7 @@ CDialogWindow::CDialogWindow(CDialog& dialog, const DLGTEMPLATE& t) : dialog_(di
     client_ = gtk_drawing_area_new();
     gtk_widget_set_size_request(client_, horizontalPixels(t.cx), verticalPixels(t.cy));
     gtk_container_add(GTK_CONTAINER(window_), client_);
+    g_signal_connect(client_, "draw", G_CALLBACK(&drawBackground), window_);
     gtk_widget_show(client_);
     g_signal_connect(window_, "delete-event", G_CALLBACK(&CDialogWindow::onDeleteEvent), this);
     gtk_widget_realize(client_);

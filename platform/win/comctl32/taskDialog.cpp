@@ -86,15 +86,15 @@ const wchar_t* iconName(const TASKDIALOGCONFIG& config)
     return L"";
 }
 
-GtkMessageType messageType(const TASKDIALOGCONFIG& config)
+const char* iconImage(const TASKDIALOGCONFIG& config)
 {
     if (config.pszMainIcon == TD_ERROR_ICON)
-        return GTK_MESSAGE_ERROR;
+        return "dialog-error";
     if (config.pszMainIcon == TD_WARNING_ICON)
-        return GTK_MESSAGE_WARNING;
+        return "dialog-warning";
     if (config.pszMainIcon == TD_INFORMATION_ICON)
-        return GTK_MESSAGE_INFO;
-    return GTK_MESSAGE_OTHER;
+        return "dialog-information";
+    return nullptr;
 }
 
 // Escape and the close box cancel only a dialog that has a Cancel button or allows cancelling.
@@ -103,21 +103,60 @@ bool cancellable(const TASKDIALOGCONFIG& config, const std::vector<Button>& butt
     return hasButton(buttons, IDCANCEL) || (config.dwFlags & TDF_ALLOW_DIALOG_CANCELLATION);
 }
 
+GtkWidget* wrappedLabel(const std::wstring& text, bool instruction)
+{
+    GtkWidget* label = gtk_label_new(nullptr);
+    if (instruction) {
+        gchar* markup = g_markup_printf_escaped("<span size=\"large\" weight=\"bold\">%s</span>", utf8(text).c_str());
+        gtk_label_set_markup(GTK_LABEL(label), markup);
+        g_free(markup);
+    } else {
+        gtk_label_set_text(GTK_LABEL(label), utf8(text).c_str());
+    }
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    return label;
+}
+
+// A GTK dialog laid out like the task dialog: caption (with a close box only when the dialog can be
+// cancelled), icon, main instruction, content, then the buttons in their order.
 int askAtScreen(const TASKDIALOGCONFIG& config, const std::vector<Button>& buttons)
 {
     if (!gtk_init_check(nullptr, nullptr))
         return buttons.front().id;
-    const std::wstring instruction = text(config.pszMainInstruction);
-    const std::wstring content = text(config.pszContent);
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, messageType(config), GTK_BUTTONS_NONE, "%s",
-                                               utf8(instruction.empty() ? content : instruction).c_str());
-    if (!instruction.empty() && !content.empty())
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", utf8(content).c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), utf8(text(config.pszWindowTitle)).c_str());
+    const bool canCancel = cancellable(config, buttons);
+    GtkWidget* dialog = gtk_dialog_new();
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    gtk_window_set_deletable(GTK_WINDOW(dialog), canCancel);
+    const std::string title = utf8(text(config.pszWindowTitle));
+    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    GtkWidget* caption = gtk_header_bar_new();
+    gtk_header_bar_set_title(GTK_HEADER_BAR(caption), title.c_str());
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(caption), canCancel);
+    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(caption), canCancel ? ":close" : ":");
+    gtk_window_set_titlebar(GTK_WINDOW(dialog), caption);
+
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 16);
+    gtk_container_set_border_width(GTK_CONTAINER(row), 16);
+    if (const char* icon = iconImage(config)) {
+        GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG);
+        gtk_widget_set_valign(image, GTK_ALIGN_START);
+        gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+    }
+    GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
+    if (config.pszMainInstruction && *config.pszMainInstruction)
+        gtk_box_pack_start(GTK_BOX(texts), wrappedLabel(config.pszMainInstruction, true), FALSE, FALSE, 0);
+    if (config.pszContent && *config.pszContent)
+        gtk_box_pack_start(GTK_BOX(texts), wrappedLabel(config.pszContent, false), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), texts, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, TRUE, TRUE, 0);
     for (const Button& b : buttons)
         gtk_dialog_add_button(GTK_DIALOG(dialog), utf8(b.text).c_str(), b.id);
-    const bool canCancel = cancellable(config, buttons);
-    gtk_window_set_deletable(GTK_WINDOW(dialog), canCancel);
+    gtk_widget_show_all(dialog);
+
     int response = GTK_RESPONSE_NONE;
     do {
         response = gtk_dialog_run(GTK_DIALOG(dialog));
