@@ -3,7 +3,9 @@
 // same bytes in the same run. Also reports the memory each process added for the batch.
 //
 // memcpy is timed twice into one destination: "cold" the first pass (fresh pages, as any new copy
-// of a batch), "warm" the second (memory bandwidth alone). The ratio uses the warm pass.
+// of a batch), "warm" the second (memory bandwidth alone). The ratio uses the warm pass. Each size
+// runs three times, each with a renderer of its own; the fastest times count (the machine may be
+// shared), the cold memcpy is the first run's, the memory figures are the largest seen.
 //
 // Usage: q7bench-transport            (starts its own renderer from the folder of Q7Plugin)
 // The last line reads "transport/memcpy at 1e7 triangles: R".
@@ -11,6 +13,7 @@
 #include "Q7PluginTesting.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kColumns = 1000;           // quads per grid row
 constexpr int kRowsPerMesh = 50;         // 100 000 triangles per MaxAddIndexTriangles
 constexpr int kMeshesPerNode = 10;       // like a bucket of objects
+constexpr int kRepeats = 3;
 constexpr int kTrianglesPerMesh = 2 * kColumns * kRowsPerMesh;
 
 // One grid mesh, sent as often as the size needs.
@@ -143,15 +147,11 @@ Result run(int triangles, const GridMesh& mesh, const std::wstring& document)
                                  static_cast<int>(mesh.indices.size()), mesh.indices.data(), 0);
         MaxEndNode(s);
     }
-    const auto built = Clock::now();
     Q7SendRaw(s);
     int code = Q7ProcessedSyncConnect(s);
     while (code == 10)
         code = Q7ProcessedSyncConnect(s);
     result.transportSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (std::getenv("Q7BENCH_DETAIL"))
-        std::fprintf(stderr, "build %.3f s, send+apply %.3f s\n", std::chrono::duration<double>(built - start).count(),
-                     std::chrono::duration<double>(Clock::now() - built).count());
     if (code != 0) {
         std::fprintf(stderr, "q7bench-transport: the renderer answered %d\n", code);
         std::exit(1);
@@ -204,7 +204,14 @@ int main()
                 "memcpy MB/s", "(cold MB/s)", "ratio", "(to cold)", "plugin +MB", "renderer +MB");
     double ratioAt1e7 = 0;
     for (const int triangles : {100'000, 1'000'000, 10'000'000}) {
-        const Result r = run(triangles, mesh, document);
+        Result r = run(triangles, mesh, document);
+        for (int repeat = 1; repeat < kRepeats; ++repeat) {
+            const Result again = run(triangles, mesh, document);
+            r.transportSeconds = std::min(r.transportSeconds, again.transportSeconds);
+            r.memcpySeconds = std::min(r.memcpySeconds, again.memcpySeconds);
+            r.pluginGrowth = std::max(r.pluginGrowth, again.pluginGrowth);
+            r.rendererGrowth = std::max(r.rendererGrowth, again.rendererGrowth);
+        }
         const double mb = static_cast<double>(r.bytes) / 1e6;
         const double ratio = r.memcpySeconds / r.transportSeconds;
         std::printf("%-10.0e %12zu %15.0f %12.0f %12.0f %7.3f %10.3f %7.0f (%.2fx) %7.0f (%.2fx)\n", double(triangles),

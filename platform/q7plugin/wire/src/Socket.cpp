@@ -221,6 +221,19 @@ size_t Socket::recvSome(void* out, size_t size, Timeout timeout)
 void Socket::recvExact(void* out, size_t size, Timeout timeout)
 {
     auto* at = static_cast<std::byte*>(out);
+    // Without a time-out the kernel may fill the whole range before waking the reader.
+    while (size > 0 && !timeout) {
+        const ssize_t n = ::recv(fd_, at, size, MSG_WAITALL);
+        if (n == 0 || (n < 0 && errno == ECONNRESET))
+            throw SocketError(SocketError::Kind::Closed, "the connection was closed");
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw SocketError(SocketError::Kind::Failed, "receive: " + errnoText(errno));
+        }
+        at += n;
+        size -= static_cast<size_t>(n);
+    }
     while (size > 0) {
         const size_t n = recvSome(at, size, timeout);
         if (n == 0)
