@@ -147,8 +147,11 @@ void waitWhileRendererBusy(SessionHandle session)
             break;
         }
     }
-    if (result.load() == kUnknown)
+    if (result.load() == kUnknown) {
         dialog->DoModal();
+        // Stopped by onFinished; its panel is gone with the dialog's content.
+        delete timer;
+    }
     if (poll.valid())
         poll.wait();
     poll = {};

@@ -1,5 +1,6 @@
 #include "afxwin.h"
 
+#include <algorithm>
 #include <glib.h>
 #include <memory>
 #include <mutex>
@@ -113,19 +114,28 @@ INT_PTR CDialog::DoModal()
     m_hWnd = window->hwnd();
     runningDialogs().push_back(this);
 
+    // However the dialog ends (an exception from its content included), wx lets go of the window
+    // before it is destroyed, and the handle is gone before the window.
+    struct Teardown {
+        CDialog& dialog;
+        std::unique_ptr<CDialogWindow>& window;
+        ~Teardown()
+        {
+            std::erase(runningDialogs(), &dialog);
+            const HWND hwnd = dialog.m_hWnd.exchange(nullptr);
+            if (auto wx = currentBridge(); wx.nativeWindowDestroying)
+                wx.nativeWindowDestroying(hwnd);
+            dialog.m_window = nullptr;
+            window.reset();
+        }
+    } teardown{*this, window};
+
     OnInitDialog();
     if (!m_ended && (dialogTemplate.style & WS_VISIBLE))
         window->show();
     if (!m_ended)
         runScriptedActions();
     runModalLoop();
-
-    runningDialogs().pop_back();
-    const HWND hwnd = m_hWnd.exchange(nullptr);
-    if (auto wx = currentBridge(); wx.nativeWindowDestroying)
-        wx.nativeWindowDestroying(hwnd);
-    m_window = nullptr;
-    window.reset();
     return m_result;
 }
 

@@ -104,9 +104,6 @@ CDialogWindow::~CDialogWindow()
         winsim::unregisterWindow(hwnd_);
     if (window_)
         gtk_widget_destroy(window_);
-    // Let GTK finish with the window before the caller goes on.
-    while (g_main_context_pending(nullptr) && gtk_events_pending())
-        gtk_main_iteration_do(FALSE);
 }
 
 std::wstring CDialogWindow::caption() const { return wide(gtk_window_get_title(GTK_WINDOW(window_))); }
