@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
+#include <poll.h>
+#include <unistd.h>
 
 using nlohmann::json;
 
@@ -108,7 +110,16 @@ TEST_F(LinkTest, NoRendererRunningStartsOneFromTheInstallFolder)
     Q7GetRenderVersion(version, 32);
     EXPECT_STREQ(version, L"2.7.0.15") << "the expected version while none answered";
 
+    // A pipe this process would hand to any child: the renderer it starts must not keep it open.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
     EXPECT_EQ(StartLinkQ7Render(document().c_str()), 0);
+    ::close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1) << "the renderer holds the write end";
+    char byte;
+    EXPECT_EQ(::read(fds[0], &byte, 1), 0) << "end of file";
+    ::close(fds[0]);
     const auto info = q7plugin::testing::rendererRequest({{"request", "info"}});
     ASSERT_TRUE(info);
     EXPECT_GT((*info)["pid"].get<int>(), 0);

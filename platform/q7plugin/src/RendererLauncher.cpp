@@ -71,6 +71,8 @@ RendererLauncher::Result RendererLauncher::launch(const std::filesystem::path& e
         posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, kReadyFd);
+    // The renderer outlives this process: it must hold none of its files or pipes.
+    posix_spawn_file_actions_addclosefrom_np(&actions, kReadyFd + 1);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

@@ -1,4 +1,4 @@
-// Reading and writing whole frames: JSON requests and replies, and batch frame headers.
+// Reading and writing whole frames: JSON greetings, requests and replies, and frame headers.
 #pragma once
 
 #include "q7wire/ByteSource.h"
