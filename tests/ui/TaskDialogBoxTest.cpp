@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include <gtk/gtk.h>
+
 #include "ModalRecorder.h"
 
 namespace {
@@ -108,6 +110,96 @@ TEST(TaskDialogBox, FailingTaskDialogCountsAsCancel)
     TaskDialogBox box(kOwner, L"Text", L"Title", MB_ICONINFORMATION);
     box.setYesNoButtons(L"Sync", L"Cancel");
     EXPECT_EQ(box.show(), IDCANCEL);
+}
+
+// At the screen: the task dialog is a GTK dialog; its close box is pressed first, then a button.
+class TaskDialogAtTheScreen : public ::testing::Test {
+protected:
+    struct Script {
+        int closes = 0;
+        int press = 0;
+    };
+
+    static gboolean act(gpointer data)
+    {
+        auto* script = static_cast<Script*>(data);
+        GtkWidget* dialog = nullptr;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next)
+            if (GTK_IS_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+                dialog = GTK_WIDGET(w->data);
+        g_list_free(windows);
+        if (!dialog)
+            return G_SOURCE_CONTINUE;
+        if (script->closes++ == 0) {
+            gtk_window_close(GTK_WINDOW(dialog));
+            return G_SOURCE_CONTINUE;
+        }
+        gtk_dialog_response(GTK_DIALOG(dialog), script->press);
+        return G_SOURCE_REMOVE;
+    }
+
+    // Shows the box as a user would see it and returns its answer.
+    static int showAtScreen(TaskDialogBox& box, int press, int& closes)
+    {
+        Script script{0, press};
+        winsim::setModalAnswerer([&script](const winsim::ModalQuestion& q) {
+            g_idle_add(&TaskDialogAtTheScreen::act, &script);
+            return q.askUser();
+        });
+        const int answer = box.show();
+        winsim::setModalAnswerer({});
+        closes = script.closes;
+        return answer;
+    }
+};
+
+TEST_F(TaskDialogAtTheScreen, YesNoCannotBeClosedWithTheCloseBox)
+{
+    TaskDialogBox box(kOwner, L"When sync project...", L"Information", MB_ICONINFORMATION);
+    box.setYesNoButtons(L"Sync", L"Cancel");
+    int closes = 0;
+    EXPECT_EQ(showAtScreen(box, IDNO, closes), IDNO);
+    EXPECT_EQ(closes, 2) << "the close box did not end it; the button did";
+}
+
+TEST_F(TaskDialogAtTheScreen, CloseBoxCancelsWhenThereIsACancelButton)
+{
+    const auto taskDialogIndirect = reinterpret_cast<decltype(&TaskDialogIndirect)>(
+        GetProcAddress(LoadLibraryW(L"comctl32.dll"), "TaskDialogIndirect"));
+    ASSERT_NE(taskDialogIndirect, nullptr);
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(config);
+    config.pszWindowTitle = L"Title";
+    config.pszContent = L"Go on?";
+    config.dwCommonButtons = TDCBF_OK_BUTTON | TDCBF_CANCEL_BUTTON;
+    Script script{0, IDOK};
+    winsim::setModalAnswerer([&script](const winsim::ModalQuestion& q) {
+        g_idle_add(&TaskDialogAtTheScreen::act, &script);
+        return q.askUser();
+    });
+    int pressed = 0;
+    EXPECT_EQ(taskDialogIndirect(&config, &pressed, nullptr, nullptr), S_OK);
+    winsim::setModalAnswerer({});
+    EXPECT_EQ(pressed, IDCANCEL);
+    // The idle action stays until it presses a button; the next dialog takes that.
+    config.dwCommonButtons = TDCBF_OK_BUTTON;
+    winsim::setModalAnswerer([](const winsim::ModalQuestion& q) { return q.askUser(); });
+    EXPECT_EQ(taskDialogIndirect(&config, &pressed, nullptr, nullptr), S_OK);
+    winsim::setModalAnswerer({});
+    EXPECT_EQ(pressed, IDOK);
+    EXPECT_EQ(script.closes, 2);
+}
+
+TEST(TaskDialogIndirect, RefusesAConfigurationOfAnotherSize)
+{
+    const auto taskDialogIndirect = reinterpret_cast<decltype(&TaskDialogIndirect)>(
+        GetProcAddress(LoadLibraryW(L"comctl32.dll"), "TaskDialogIndirect"));
+    ASSERT_NE(taskDialogIndirect, nullptr);
+    TASKDIALOGCONFIG config{};
+    config.cbSize = 96;
+    int pressed = 0;
+    EXPECT_LT(taskDialogIndirect(&config, &pressed, nullptr, nullptr), 0);
 }
 
 // Run with the library path starting at bin/comctl32-v5 (see CMakeLists.txt): the common controls
