@@ -11,6 +11,7 @@ packages=(
   libassimp-dev assimp-testmodels
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openssl
+  libssl-dev
 )
 
 missing=()
