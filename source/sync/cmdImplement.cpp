@@ -11,9 +11,9 @@
 #include "SyncState.h"
 #include "Version4.h"
 #include "analytics/Q7ReporterPair.h"
+#include "common/q7CommandLine.h"
 #include "common/q7PlugInAccess.h"
 #include "common/q7TextConversion.h"
-#include "common/q7CommandLine.h"
 #include "connectResult.h"
 #include "lights.h"
 #include "logging/q7Logging.h"
@@ -336,10 +336,12 @@ bool connectRenderer(CRhinoDoc* doc, SessionHandle session)
     return showConnectResult(code);
 }
 
-bool archieveUsingLegacyTexAlgo(SessionHandle session)
+bool archieveUsingLegacyTexAlgo(SessionHandle session) { return archieveUsingLegacyTexAlgo(projectMetaDataText(session)); }
+
+bool archieveUsingLegacyTexAlgo(const std::string& metadataText)
 {
     try {
-        const nlohmann::json outer = nlohmann::json::parse(projectMetaDataText(session));
+        const nlohmann::json outer = nlohmann::json::parse(metadataText);
         if (!outer.is_object() || !outer.contains("metadata"))
             return false;
         Q7_LOG_INFO("{}", "We have metadata");

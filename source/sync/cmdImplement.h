@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "Q7Plugin.h"
 #include "q7RhEventWatcher.h"
@@ -66,5 +67,7 @@ SyncController& syncControllerInstance();
 bool connectRenderer(CRhinoDoc* doc, SessionHandle session);
 // The session's project was last synced with the old texture transfer (or says nothing of it).
 bool archieveUsingLegacyTexAlgo(SessionHandle session);
+// The same judgement on the metadata text (JSON whose "metadata" member holds JSON text).
+bool archieveUsingLegacyTexAlgo(const std::string& metadataText);
 // Asks whether such a project may be synced all the same; true for Sync.
 bool confirmLegacyTextureSync();
