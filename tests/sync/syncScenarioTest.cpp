@@ -4,7 +4,6 @@
 #include <set>
 #include <sstream>
 
-#include "RendererProcess.h"
 #include "SyncScenario.h"
 
 namespace {
@@ -70,6 +69,19 @@ TEST_F(SyncScenario, WithoutASavedDocumentOrASessionOperationsSayWhy)
         EXPECT_EQ(r.events[1].event, "S_start");
         EXPECT_EQ(timed(ownParams(r.events[1])), (Params{{"q7_version", "2.7.0.15"}, {"operation", "stop"}}));
     }
+}
+
+TEST_F(SyncScenario, WithoutRavelinThePlugInLoadsAndWorksWithoutAnalytics)
+{
+    std::filesystem::remove(plugInFolder() / "Ravelin.dll");
+    const auto r = run({.commands = "Q7TidelinkStop", .savedDocument = false});
+    EXPECT_EQ(r.process.exitCode, 0) << r.process.out << r.process.err;
+    EXPECT_EQ(r.printed(), std::vector<std::string>{"Success"});
+    EXPECT_TRUE(r.events.empty());
+    std::ifstream in(dir / "logs" / "rhino.log");
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("usage analytics are off: Failed to load Ravelin.dll"), std::string::npos) << log.str();
 }
 
 } // namespace
