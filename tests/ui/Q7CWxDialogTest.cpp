@@ -41,11 +41,13 @@ TEST(Q7CWxDialog, EmptyDialogHasCaptionAndCloseBoxAndEndsWithCancelWhenClosed)
 {
     ModalRecorder modal;
     modal.queue("CDialog", IDCANCEL);
+    bool closeBox = false;
+    mfchost::setDialogShownHook([&closeBox](CDialog* shown) { closeBox = mfchost::hasCloseBox(shown); });
     Q7CWxDialog dialog;
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    const auto asked = modal.asked("CDialog");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].detail("closeBox"), L"true");
+    mfchost::setDialogShownHook({});
+    EXPECT_TRUE(closeBox);
+    EXPECT_EQ(modal.asked("CDialog").size(), 1u);
     EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
     EXPECT_EQ(containerCount(), 0u);
 }

@@ -88,14 +88,15 @@ void settingsDialog(ModalRecorder& modal)
     dialog.DoModal();
 }
 
-void waitDialog(ModalRecorder& modal)
+void waitDialog()
 {
     fakesession::busy = true;
-    modal.queue("CDialog", ModalRecorder::Answer{0, {}, [] {
-                                                     captureActiveDialog("wait-dialog.png");
-                                                     fakesession::busy = false;
-                                                 }});
+    mfchost::setDialogShownHook([](CDialog*) {
+        captureActiveDialog("wait-dialog.png");
+        fakesession::busy = false;
+    });
     waitWhileRendererBusy(reinterpret_cast<SessionHandle>(1));
+    mfchost::setDialogShownHook({});
 }
 
 void taskDialog()
@@ -137,7 +138,7 @@ int main(int argc, char** argv)
     {
         ModalRecorder modal;
         settingsDialog(modal);
-        waitDialog(modal);
+        waitDialog();
     }
     taskDialog();
     app->ExitInstance();

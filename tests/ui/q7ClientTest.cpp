@@ -13,6 +13,7 @@
 
 #include "FakeSession.h"
 #include "ModalRecorder.h"
+#include "mfcHost.h"
 #include "ProcessRunner.h"
 
 namespace {
@@ -39,36 +40,46 @@ protected:
 
 TEST_F(BusyWait, ReadyRendererShowsNoDialog)
 {
+    int shown = 0;
+    mfchost::setDialogShownHook([&shown](CDialog*) { ++shown; });
     for (int code : {0, 4, 9}) {
         fakesession::finalCode = code;
         fakesession::connectCalls = 0;
         waitWhileRendererBusy(kSession);
         EXPECT_EQ(fakesession::connectCalls.load(), 1) << "code " << code;
     }
-    EXPECT_TRUE(modal.asked("CDialog").empty());
+    mfchost::setDialogShownHook({});
+    EXPECT_EQ(shown, 0);
 }
 
 TEST_F(BusyWait, BusyRendererShowsTheWaitDialogUntilItIsReady)
 {
     fakesession::busy = true;
     fakesession::finalCode = 9;
+    int shown = 0;
+    std::wstring caption;
+    bool closeBox = true;
     bool animationPlaying = false;
     wxSize animationSize;
     // Inside the dialog's modal loop: look at it, then let the renderer catch up.
-    modal.queue("CDialog", ModalRecorder::Answer{0, {}, [&] {
-                                                     if (auto* ctrl = findAnimation()) {
-                                                         animationPlaying = ctrl->IsPlaying();
-                                                         animationSize = ctrl->GetAnimation().GetSize();
-                                                     }
-                                                     fakesession::busy = false;
-                                                 }});
+    mfchost::setDialogShownHook([&](CDialog* dialog) {
+        ++shown;
+        caption = mfchost::dialogCaption(dialog);
+        closeBox = mfchost::hasCloseBox(dialog);
+        if (auto* ctrl = findAnimation()) {
+            animationPlaying = ctrl->IsPlaying();
+            animationSize = ctrl->GetAnimation().GetSize();
+        }
+        fakesession::busy = false;
+    });
     waitWhileRendererBusy(kSession);
-    const auto asked = modal.asked("CDialog");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].title, L"Rhino Q7 Tidelink");
-    EXPECT_EQ(asked[0].detail("closeBox"), L"false");
+    mfchost::setDialogShownHook({});
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(caption, L"Rhino Q7 Tidelink");
+    EXPECT_FALSE(closeBox);
     EXPECT_TRUE(animationPlaying);
     EXPECT_EQ(animationSize, wxSize(48, 48)) << "waiting.gif loaded";
+    EXPECT_TRUE(modal.asked("CDialog").empty()) << "a wait takes no answer meant for another question";
     EXPECT_EQ(wxTopLevelWindows.GetCount(), 0u);
 }
 

@@ -9,6 +9,7 @@
 #include <shlobj.h>
 
 #include "ModalRecorder.h"
+#include "mfcHost.h"
 #include "rhinoSdkDialog.h"
 
 namespace {
@@ -89,11 +90,9 @@ TEST(CDialog, MessagePostedFromAWorkerReachesTheMessageMap)
     PostedToDialog dialog;
     std::thread worker;
     // Inside the modal loop: a worker reads the window handle and posts to it.
-    modal.queue("CDialog", ModalRecorder::Answer{0, {}, [&] {
-                                                     worker = std::thread([&dialog] {
-                                                         PostMessageW(dialog.GetSafeHwnd(), WM_USER + 1, 40, 2);
-                                                     });
-                                                 }});
+    mfchost::setDialogShownHook([&](CDialog*) {
+        worker = std::thread([&dialog] { PostMessageW(dialog.GetSafeHwnd(), WM_USER + 1, 40, 2); });
+    });
     DLGTEMPLATE t{};
     t.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME;
     t.cx = 100;
@@ -102,6 +101,7 @@ TEST(CDialog, MessagePostedFromAWorkerReachesTheMessageMap)
     std::memcpy(block, &t, sizeof(t));
     dialog.InitModalIndirect(block);
     EXPECT_EQ(dialog.DoModal(), 77);
+    mfchost::setDialogShownHook({});
     worker.join();
     EXPECT_EQ(dialog.received.load(), 42);
     EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);

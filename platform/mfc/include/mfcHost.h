@@ -14,6 +14,9 @@ CWinApp* takeConstructedApp();
 
 // The dialog whose modal loop runs innermost; null when none. UI thread.
 CDialog* activeDialog();
+// Called inside every dialog's modal loop once the dialog is shown (before a script acts on it);
+// tests look at dialogs through it. UI thread.
+void setDialogShownHook(std::function<void(CDialog*)> hook);
 // Presses the dialog's close box as a user would; false when it has none or is not running.
 bool pressCloseBox(CDialog* dialog);
 // The text of the dialog's caption.

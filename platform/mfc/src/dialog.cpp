@@ -19,6 +19,12 @@ std::vector<CDialog*>& runningDialogs()
     return dialogs;
 }
 
+std::function<void(CDialog*)>& dialogShownHook()
+{
+    static std::function<void(CDialog*)> hook;
+    return hook;
+}
+
 std::mutex bridgeMutex;
 mfchost::WxBridge bridge;
 
@@ -133,21 +139,26 @@ INT_PTR CDialog::DoModal()
     OnInitDialog();
     if (!m_ended && (dialogTemplate.style & WS_VISIBLE))
         window->show();
+    if (!m_ended && dialogShownHook())
+        dialogShownHook()(this);
     if (!m_ended)
         runScriptedActions();
     runModalLoop();
     return m_result;
 }
 
-// A dialog is a question like any other for the modal answerer: a script says what to do with it
-// (press the close box, press a named button), a user at the screen acts on it directly.
+// A dialog with a close box is a question like any other for the modal answerer: a script says
+// what to do with it (press the close box, press a named button), a user at the screen acts on it
+// directly. A dialog without one ends by itself (a wait); it takes no answer meant for another
+// question.
 void CDialog::runScriptedActions()
 {
     constexpr int kLeaveToUser = 0;
+    if (!m_window->hasCloseBox())
+        return;
     for (int i = 0; i < kMaxScriptedActions && !m_ended; ++i) {
         std::wstring buttonName;
         winsim::ModalQuestion question{"CDialog", m_window->caption(), m_window->caption(), MB_OK};
-        question.details.emplace_back("closeBox", m_window->hasCloseBox() ? L"true" : L"false");
         question.answerText = &buttonName;
         question.askUser = [] { return kLeaveToUser; };
         const int answer = winsim::askModal(question);
@@ -155,8 +166,8 @@ void CDialog::runScriptedActions()
             mfchost::pressWxButton(this, std::string(buttonName.begin(), buttonName.end()));
             continue;
         }
-        // OK (a script's default) and Cancel press the close box; without one the dialog ends itself.
-        if ((answer == IDOK || answer == IDCANCEL) && m_window->hasCloseBox())
+        // OK (a script's default) and Cancel press the close box.
+        if (answer == IDOK || answer == IDCANCEL)
             m_window->requestClose();
         return;
     }
@@ -180,6 +191,8 @@ void CDialog::runModalLoop()
 }
 
 namespace mfchost {
+
+void setDialogShownHook(std::function<void(CDialog*)> hook) { dialogShownHook() = std::move(hook); }
 
 CDialog* activeDialog() { return runningDialogs().empty() ? nullptr : runningDialogs().back(); }
 
