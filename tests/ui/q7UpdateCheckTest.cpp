@@ -4,7 +4,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+
+#include <nlohmann/json.hpp>
 
 #include <shellapi.h>
 
@@ -34,6 +38,9 @@ protected:
     }
     void SetUp() override
     {
+        events = folder->path() / "events.jsonl";
+        std::filesystem::remove(events);
+        ::setenv("RAVELIN_EVENTS_FILE", events.c_str(), 1);
         ::setenv("Q7_UPDATE_SERVICE_URL", server->baseAddress().c_str(), 1);
         ::setenv("CURL_CA_BUNDLE", server->authorityFile().c_str(), 1);
         server->clearRequests();
@@ -43,9 +50,35 @@ protected:
     {
         ::unsetenv("Q7_UPDATE_SERVICE_URL");
         ::unsetenv("CURL_CA_BUNDLE");
+        ::unsetenv("RAVELIN_EVENTS_FILE");
         UpdateResponseBody.clear();
         winsim::setSystemDefaultLangID(1033);
     }
+
+    // The "result" of every "management" event Ravelin was given, in order.
+    std::vector<std::string> managementResults() const
+    {
+        std::vector<std::string> results;
+        std::ifstream in(events);
+        std::string line;
+        while (std::getline(in, line)) {
+            const auto entry = nlohmann::json::parse(line);
+            if (entry.value("event", "") != "S_management")
+                continue;
+            std::string operation, result;
+            for (const auto& pair : entry["params"]) {
+                if (pair[0] == "operation")
+                    operation = pair[1];
+                if (pair[0] == "result")
+                    result = pair[1];
+            }
+            EXPECT_EQ(operation, "upgrade");
+            results.push_back(result);
+        }
+        return results;
+    }
+
+    std::filesystem::path events;
 
     static std::unique_ptr<TempDir> folder;
     static std::unique_ptr<TestHttpsServer> server;
@@ -115,6 +148,7 @@ TEST_P(UpdateAnswers, PromptOnlyForADesignedAnswerWithANewerVersion)
     EXPECT_EQ(promptForUpdate(), c.prompts);
     EXPECT_EQ(modal.asked("RhinoMessageBox").size(), c.prompts ? 1u : 0u);
     EXPECT_TRUE(modal.asked("ShellExecuteA").empty()) << "Cancel opens nothing";
+    EXPECT_TRUE(managementResults().empty()) << "and reports nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,6 +185,17 @@ TEST_F(UpdateCheck, PromptAnsweredWithOkOpensTheAddressAsOneArgument)
     EXPECT_EQ(opened[0].detail("operation"), L"open");
     EXPECT_EQ(opened[0].detail("file"), L"explorer.exe");
     EXPECT_EQ(opened[0].detail("parameters"), L"https://example.com/q7/download?v=2");
+    EXPECT_EQ(managementResults(), std::vector<std::string>{"success"});
+}
+
+TEST_F(UpdateCheck, RefusedDownloadAddressIsReportedAsFailed)
+{
+    server->answer(200, R"({"code":0,"data":{"canUpgrade":true,"address":"file:///tmp/x.sh","latestVersion":"2"}})");
+    requestUpdateInfo();
+    modal.queue("RhinoMessageBox", IDOK);
+    EXPECT_TRUE(promptForUpdate());
+    EXPECT_TRUE(modal.asked("ShellExecuteA").empty());
+    EXPECT_EQ(managementResults(), std::vector<std::string>{"fail"});
 }
 
 TEST_F(UpdateCheck, AddressesThatAreNotWebAddressesAreNeverOpened)
@@ -209,6 +254,18 @@ TEST_F(SettingsDialog, OffersTheNewerVersionAndOpensItsAddressOnOk)
     EXPECT_EQ(boxes[0].flags & 0xF, MB_OKCANCEL);
     ASSERT_EQ(modal.asked("ShellExecuteA").size(), 1u);
     EXPECT_EQ(modal.asked("ShellExecuteA")[0].detail("parameters"), L"https://example.com/q7/download?v=2");
+    EXPECT_EQ(managementResults(), std::vector<std::string>{"success"});
+}
+
+TEST_F(SettingsDialog, CancelOpensNothing)
+{
+    server->answer(200, kNewer);
+    requestUpdateInfo();
+    modal.queue("wxMessageBox", IDCANCEL);
+    pressCheckVersion();
+    EXPECT_EQ(modal.asked("wxMessageBox").size(), 1u);
+    EXPECT_TRUE(modal.asked("ShellExecuteA").empty());
+    EXPECT_TRUE(managementResults().empty());
 }
 
 TEST_F(SettingsDialog, SpeaksChineseOnAChineseSystem)
