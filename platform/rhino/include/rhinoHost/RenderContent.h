@@ -3,6 +3,7 @@
 // User-interface thread only.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ public:
                                      const ON_UUID& materialInstanceId);
     static std::vector<std::pair<ON_COMPONENT_INDEX, ON_UUID>> componentMaterials(const CRhinoDoc& doc,
                                                                                   const ON_UUID& objectId);
+    // Every object's sub-object materials, by object id.
+    static std::map<ON_UUID, std::vector<std::pair<ON_COMPONENT_INDEX, ON_UUID>>> allComponentMaterials(
+        const CRhinoDoc& doc);
     // RhRdkFindFile answers found for path.
     static void setFoundFile(const CRhinoDoc& doc, const std::wstring& path, const std::wstring& found);
     // RhRdkFindFile also looks for the file name in this folder.

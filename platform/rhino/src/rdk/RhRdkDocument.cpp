@@ -106,6 +106,14 @@ std::vector<std::pair<ON_COMPONENT_INDEX, ON_UUID>> RenderContentAccess::compone
     return it == rdk.m_componentMaterials.end() ? std::vector<std::pair<ON_COMPONENT_INDEX, ON_UUID>>() : it->second;
 }
 
+std::map<ON_UUID, std::vector<std::pair<ON_COMPONENT_INDEX, ON_UUID>>> RenderContentAccess::allComponentMaterials(
+    const CRhinoDoc& doc)
+{
+    CRhRdkDocument& rdk = edit(doc);
+    std::lock_guard lock(rdk.m_mutex);
+    return rdk.m_componentMaterials;
+}
+
 void RenderContentAccess::setFoundFile(const CRhinoDoc& doc, const std::wstring& path, const std::wstring& found)
 {
     CRhRdkDocument& rdk = edit(doc);
