@@ -3,20 +3,16 @@
 // Nothing is extracted to disk: entry names never become paths.
 #pragma once
 
+#include "PackageError.h"
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 
 namespace v7ireduz {
 
-class PackageError : public std::runtime_error {
-public:
-    explicit PackageError(const std::string& message) : std::runtime_error(message) {}
-};
-
 class PackageReader {
 public:
-    // What the package holds (docs/renderer.md, "Package dump"). Throws PackageError naming the
+    // What the package holds (docs/renderer.md, "Packages"). Throws PackageError naming the
     // package and the entry at fault.
     static nlohmann::json read(const std::filesystem::path& package);
 };

@@ -1,6 +1,7 @@
 // The wire encoding: what is written reads back equal, and every kind of damage is refused with a
 // message instead of being read as something else.
 #include "q7wire/BoundedReader.h"
+#include "q7wire/MemorySource.h"
 #include "q7wire/OpDecoder.h"
 #include "q7wire/OpEncoder.h"
 #include "q7wire/WideText.h"

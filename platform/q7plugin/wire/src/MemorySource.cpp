@@ -1,4 +1,4 @@
-#include "q7wire/ByteSource.h"
+#include "q7wire/MemorySource.h"
 
 #include "q7wire/WireError.h"
 

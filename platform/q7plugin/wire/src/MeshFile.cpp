@@ -2,6 +2,7 @@
 
 #include "q7wire/AtomicFile.h"
 #include "q7wire/BoundedReader.h"
+#include "q7wire/MemorySource.h"
 #include "q7wire/OpDecoder.h"
 #include "q7wire/OpEncoder.h"
 #include "q7wire/WireError.h"

@@ -1,5 +1,6 @@
 // Writes operations, streamed pieces and commits in the wire encoding (docs/renderer.md,
-// "Frames"). Large arrays are referenced, not copied: they must outlive the buffer's use.
+// "Connections and frames"). Large arrays are referenced, not copied: they must outlive the
+// buffer's use.
 #pragma once
 
 #include "q7wire/ScatterBuffer.h"

@@ -2,6 +2,8 @@
 // Writes never raise SIGPIPE: a peer that went away is a SocketError like any other.
 #pragma once
 
+#include "q7wire/SocketError.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -16,16 +18,6 @@ namespace q7wire {
 
 // No value: wait as long as it takes.
 using Timeout = std::optional<std::chrono::milliseconds>;
-
-class SocketError : public std::runtime_error {
-public:
-    enum class Kind { Refused, TimedOut, Closed, Failed };
-    SocketError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
-    Kind kind() const { return kind_; }
-
-private:
-    Kind kind_;
-};
 
 class Socket {
 public:
