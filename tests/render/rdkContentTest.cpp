@@ -129,33 +129,32 @@ TEST(CRhRdkDocument, ObjectLayerAndComponentMaterials)
     CRhinoObjectIterator it(scene.doc);
     const CRhinoObject* box = it.First();
     ASSERT_NE(box, nullptr);
-    const CRhRdkMaterial* own = rhinohost::objectRdkMaterial(*box, ON_COMPONENT_INDEX());
+    const CRhRdkMaterial* own = box->ObjectRdkMaterial(ON_COMPONENT_INDEX(), RhinoDefaultRendererId());
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->InstanceName(), L"Red/Paint");
-    EXPECT_FALSE(rhinohost::hasSubObjectMaterials(*box));
+    EXPECT_FALSE(box->HasSubobjectMaterials());
 
     // From the layer: the layer's material (none yet, then the red one).
     ON_3dmObjectAttributes attributes = box->Attributes();
     attributes.SetMaterialSource(ON::material_from_layer);
     scene.editor.modifyAttributes(*box, attributes);
-    EXPECT_EQ(rhinohost::objectRdkMaterial(*box, ON_COMPONENT_INDEX()), nullptr);
+    EXPECT_EQ(box->ObjectRdkMaterial(ON_COMPONENT_INDEX(), RhinoDefaultRendererId()), nullptr);
     ON_Layer layer = box->ObjectLayer();
     layer.SetRenderMaterialIndex(0);
     scene.editor.modifyLayer(attributes.m_layer_index, layer);
-    EXPECT_EQ(rhinohost::objectRdkMaterial(*box, ON_COMPONENT_INDEX()), own);
-    EXPECT_EQ(rhinohost::layerRdkMaterial(box->ObjectLayer()), own);
+    EXPECT_EQ(box->ObjectRdkMaterial(ON_COMPONENT_INDEX(), RhinoDefaultRendererId()), own);
+    EXPECT_EQ(box->ObjectLayer().LayerRdkMaterial(), own);
 
     auto blue = std::make_shared<CRhRdkBasicMaterial>();
     rhinohost::RenderContentAccess::attachMaterial(scene.doc, blue);
     rhinohost::RenderContentAccess::setComponentMaterial(scene.doc, box->Id(),
                                                          ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::mesh_face, 1),
                                                          blue->InstanceId());
-    EXPECT_TRUE(rhinohost::hasSubObjectMaterials(*box));
+    EXPECT_TRUE(box->HasSubobjectMaterials());
     ON_SimpleArray<ON_COMPONENT_INDEX> components;
-    rhinohost::subObjectMaterialComponents(*box, components);
-    ASSERT_EQ(components.Count(), 1);
-    EXPECT_EQ(rhinohost::objectRdkMaterial(*box, components[0]), blue.get());
-    EXPECT_EQ(rhinohost::objectRdkMaterial(*box, ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::mesh_face, 0)), nullptr);
+    ASSERT_EQ(box->GetSubobjectMaterialComponents(components), 1);
+    EXPECT_EQ(box->ObjectRdkMaterial(components[0], RhinoDefaultRendererId()), blue.get());
+    EXPECT_EQ(box->ObjectRdkMaterial(ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::mesh_face, 0), RhinoDefaultRendererId()), nullptr);
 }
 
 TEST(RhRdkFindFile, ScriptedAnswersThenSearchFolders)

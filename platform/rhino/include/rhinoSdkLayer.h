@@ -4,6 +4,7 @@
 #include "opennurbs.h"
 #include "opennurbs_layer.h"
 
+class CRhRdkMaterial;
 class CRhinoLayerTable;
 
 namespace rhinohost {
@@ -20,6 +21,8 @@ public:
     const CRhinoLayer* ParentLayer(bool rootLevelParent = false) const;
     // Comes from a linked or worksession file.
     bool IsReference() const { return m_reference; }
+    // The render material of the layer's render material index; null when there is none.
+    const CRhRdkMaterial* LayerRdkMaterial() const;
     const CRhinoLayerTable* LayerTable() const { return m_table; }
 
 private:

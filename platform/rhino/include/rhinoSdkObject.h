@@ -86,6 +86,14 @@ public:
         const CDisplayPipelineAttributes* attributes = nullptr,
         std::shared_ptr<const RhRdk::CustomRenderMeshes::IRenderMeshes> previous = nullptr) const;
 
+    // The render material of a component (the default index: the whole object) for a renderer;
+    // null when there is none. The whole object's follows its material source: from the object,
+    // the material-table material's render material; from the layer or the parent, the layer's.
+    virtual const CRhRdkMaterial* ObjectRdkMaterial(const ON_COMPONENT_INDEX& component, const ON_UUID& rendererId) const;
+    // Whether some components (mesh faces, ...) carry render materials of their own, and which.
+    bool HasSubobjectMaterials() const;
+    int GetSubobjectMaterialComponents(ON_SimpleArray<ON_COMPONENT_INDEX>& components) const;
+
 protected:
     CRhinoObject();
     // A copy outside any document: same attributes, states and meshes.
