@@ -1,5 +1,6 @@
 #include "CaptureViewCommand.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ bool captureView(const std::vector<std::wstring>& args)
     }
     if (!captureViewSnapshot(view, args[0])) {
         rhinohost::print("CaptureView: the view could not be rendered\n");
+        return false;
+    }
+    // The capture does not report a failed write (the export packs whatever is there); the
+    // command does.
+    std::error_code error;
+    const std::string text = utf8(args[0]);
+    const std::filesystem::path file(std::u8string(text.begin(), text.end()));
+    if (!std::filesystem::is_regular_file(file, error)) {
+        rhinohost::print("CaptureView: " + utf8(args[0]) + " could not be written (a PNG file name is needed)\n");
         return false;
     }
     rhinohost::print("Captured the view to " + utf8(args[0]) + "\n");

@@ -43,6 +43,16 @@ TEST(RhinohostRender, ImportThenCaptureViewWritesThePicture)
     EXPECT_GT(model, 256 * 256 / 10);
 }
 
+TEST(RhinohostRender, CaptureViewSaysWhenThePictureCannotBeWritten)
+{
+    TempDir dir("capture");
+    const ProcessResult result = runHost("Import " + quoted(models / "OBJ/box.obj") + "; CaptureView " +
+                                         quoted(dir / "out.bmp"));
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.out.find("could not be written (a PNG file name is needed)"), std::string::npos) << result.out;
+    EXPECT_FALSE(fs::exists(dir / "out.bmp"));
+}
+
 TEST(RhinohostRender, RefusedFileLeavesTheDocumentAndSaysWhy)
 {
     TempDir dir("capture");

@@ -2,7 +2,8 @@
 // links the document's objects, layers and material table to render contents.
 //
 // Thread safety: edited on the user-interface thread (by the host); reading members may be
-// called from any thread while the document lives. Contents are never freed before the document.
+// called from any thread while nothing is being edited. Contents are never freed before the
+// document: a content replaced in the list stays alive for readers that still hold it.
 #pragma once
 
 #include <map>
