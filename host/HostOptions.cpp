@@ -5,10 +5,11 @@
 const char* hostUsage()
 {
     return "usage: rhinohost [--plugin PATH]... [--run \"Cmd1; Cmd2\"] [--script FILE]\n"
-           "                 [--lang ID] [--answers FILE] [--record FILE]\n"
+           "                 [--doc FILE] [--lang ID] [--answers FILE] [--record FILE]\n"
            "  --plugin PATH   load this plug-in (repeatable; default: Q7Conv.rhp beside rhinohost)\n"
            "  --run TEXT      run these commands, then unload and exit\n"
            "  --script FILE   run the commands of this file, then unload and exit\n"
+           "  --doc FILE      open this scene file as the document before running commands\n"
            "  --lang ID       system default language id (1033 English, 2052 Chinese (PRC))\n"
            "  --answers FILE  answers to modal questions, one JSON object a line\n"
            "  --record FILE   write every modal question asked, one JSON object a line\n"
@@ -31,6 +32,8 @@ HostOptions parseHostOptions(int argc, char** argv, const std::filesystem::path&
             options.run = value(i);
         else if (arg == "--script")
             options.script = value(i);
+        else if (arg == "--doc")
+            options.document = value(i);
         else if (arg == "--answers")
             options.answers = value(i);
         else if (arg == "--record")

@@ -11,6 +11,8 @@ struct HostOptions {
     // Commands given with --run, and a script file given with --script; run in that order.
     std::optional<std::string> run;
     std::optional<std::filesystem::path> script;
+    // A scene file opened before any command runs (else the host starts with a new document).
+    std::optional<std::filesystem::path> document;
     std::optional<std::filesystem::path> answers;
     std::optional<std::filesystem::path> record;
     int langId = 1033;

@@ -11,7 +11,9 @@
 #include "CaptureViewCommand.h"
 #include "CommandRunner.h"
 #include "ImportCommand.h"
+#include "DocumentCommands.h"
 #include "HostCommands.h"
+#include "HostDocuments.h"
 #include "HostLocale.h"
 #include "HostOptions.h"
 #include "MessageLoop.h"
@@ -95,8 +97,9 @@ int main(int argc, char** argv)
     modal.setInteractive(options.interactive());
     winsim::setModalAnswerer([&modal](const winsim::ModalQuestion& q) { return modal.answer(q); });
 
-    CRhinoDoc document;
-    rhinohost::setActiveDoc(&document);
+    // Documents outlive the plug-ins: a plug-in may hold their objects until it is unloaded.
+    HostDocuments documents;
+    documents.newDocument();
     CWnd mainWindow;
     mainWindow.m_hWnd = winsim::registerWindow([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
     rhinohost::setMainWindow(mainWindow.m_hWnd, &mainWindow);
@@ -107,6 +110,7 @@ int main(int argc, char** argv)
         runner.requestExit();
         return true;
     }, "Exit: unload the plug-ins and leave");
+    registerDocumentCommands(documents);
     rhinoimport::registerImportCommand();
     registerCaptureViewCommand();
 
@@ -124,6 +128,14 @@ int main(int argc, char** argv)
         }
     }
     loop.settle();
+
+    if (options.document) {
+        if (const auto problem = documents.open(*options.document)) {
+            rhinohost::print(*problem + "\n");
+            exitCode = 3;
+        }
+        loop.settle();
+    }
 
     if (options.interactive()) {
         Interactive session{&runner, &loop};
@@ -152,6 +164,8 @@ int main(int argc, char** argv)
             exitCode = 3;
     }
 
+    // As Rhino does when it exits: the document closes before the plug-ins unload.
+    documents.close();
     for (auto it = plugIns.rbegin(); it != plugIns.rend(); ++it) {
         loop.removeApplication((*it)->application());
         (*it)->unload();

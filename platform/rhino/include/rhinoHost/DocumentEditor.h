@@ -89,8 +89,9 @@ public:
     void deleteGroup(int groupIndex);
     void undeleteGroup(int groupIndex);
 
-    // Block definitions. Members are added with the definition (no object notifications); a
-    // member reference to a definition must not lead back to this one.
+    // Block definitions. Members are added with the definition (no object notifications). A block
+    // reference may name a definition the table does not hold (yet): it then has none. A member
+    // reference must not lead back to the definition it is a member of.
     int addInstanceDefinition(const ON_InstanceDefinition& definition, std::vector<NewObject> members);
     // Name, description, hidden state; the members stay.
     void modifyInstanceDefinition(int index, const ON_InstanceDefinition& definition);
@@ -124,7 +125,8 @@ public:
 private:
     void checkAttributes(const ON_3dmObjectAttributes& attributes) const;
     void checkObject(const CRhinoObject& object) const;
-    void checkDefinitionReferences(int definitionIndex, const CRhinoObject& object) const;
+    // A member that references a definition must not lead back to the definition containing it.
+    void checkNoCycle(const ON_UUID& containerId, const CRhinoObject& member) const;
     CRhinoObject& replaceMember(const CRhinoObject& member, std::unique_ptr<CRhinoObject> replacement);
     CRhinoLight& replaceLight(const CRhinoLight& light, std::unique_ptr<CRhinoLight> replacement);
 

@@ -32,4 +32,15 @@ void setDefaultRenderApp(const ON_UUID& plugInId);
 // Every registered and enabled CRhinoOnViewModifiedEvent.
 void notifyViewModified(CRhinoView* view);
 
+// While one of these exists, no notification goes out: the host builds a trial copy of a
+// document file with it before it touches the open document.
+class NotificationsOff {
+public:
+    NotificationsOff();
+    ~NotificationsOff();
+    NotificationsOff(const NotificationsOff&) = delete;
+    NotificationsOff& operator=(const NotificationsOff&) = delete;
+};
+bool notificationsOff();
+
 } // namespace rhinohost

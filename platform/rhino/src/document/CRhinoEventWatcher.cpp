@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EventDispatch.h"
+#include "rhinoHost/Notifications.h"
 #include "winSim.h"
 
 namespace {
@@ -64,10 +65,21 @@ void CRhinoEventWatcher::Enable(bool enable)
 }
 
 namespace rhinohost {
+namespace {
+int mutedCount = 0;
+} // namespace
+
+NotificationsOff::NotificationsOff() { ++mutedCount; }
+
+NotificationsOff::~NotificationsOff() { --mutedCount; }
+
+bool notificationsOff() { return mutedCount > 0; }
 
 void forEachEventWatcher(const std::function<void(CRhinoEventWatcher&)>& f)
 {
     assert(winsim::isUiThread() && "document notifications go out on the user-interface thread");
+    if (notificationsOff())
+        return;
     std::vector<CRhinoEventWatcher*> watchers;
     {
         auto& r = registry();

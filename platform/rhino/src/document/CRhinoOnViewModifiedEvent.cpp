@@ -60,6 +60,8 @@ namespace rhinohost {
 
 void notifyViewModified(CRhinoView* view)
 {
+    if (notificationsOff())
+        return;
     std::vector<CRhinoOnViewModifiedEvent*> watchers;
     {
         auto& r = registry();

@@ -1,0 +1,95 @@
+#include "PathText.h"
+#include "HostDocuments.h"
+
+#include "SceneReader.h"
+#include "SceneWriter.h"
+#include "rhinoHost/DocumentEditor.h"
+#include "rhinoHost/Notifications.h"
+#include "rhinoHost/RhinoHost.h"
+
+HostDocuments::~HostDocuments()
+{
+    if (m_active)
+        rhinohost::setActiveDoc(nullptr);
+}
+
+void HostDocuments::closeActive()
+{
+    if (!m_active)
+        return;
+    CRhinoDoc* closing = m_active;
+    rhinohost::closeDocument(*closing);
+    activate(nullptr);
+}
+
+void HostDocuments::activate(CRhinoDoc* doc)
+{
+    m_active = doc;
+    rhinohost::setActiveDoc(doc);
+    rhinohost::notifyActiveDocumentChanged(doc);
+}
+
+CRhinoDoc& HostDocuments::newDocument()
+{
+    closeActive();
+    CRhinoDoc& doc = *m_documents.emplace_back(std::make_unique<CRhinoDoc>());
+    rhinohost::DocumentEditor editor(doc);
+    editor.setInitializing(true);
+    activate(&doc);
+    rhinohost::notifyNewDocument(doc);
+    ON_Layer layer;
+    layer.SetName(L"Default");
+    editor.addLayer(layer);
+    editor.setInitializing(false);
+    return doc;
+}
+
+std::optional<std::string> HostDocuments::open(const std::filesystem::path& file)
+{
+    const std::filesystem::path path = std::filesystem::absolute(file);
+    try {
+        const SceneReader reader(path);
+        {
+            // A silent trial build finds every problem while the active document is untouched.
+            rhinohost::NotificationsOff silence;
+            CRhinoDoc trial;
+            rhinohost::DocumentEditor trialEditor(trial);
+            trialEditor.setInitializing(true);
+            reader.build(trialEditor);
+            rhinohost::closeDocument(trial);
+        }
+        closeActive();
+        CRhinoDoc& doc = *m_documents.emplace_back(std::make_unique<CRhinoDoc>());
+        rhinohost::DocumentEditor editor(doc);
+        editor.setInitializing(true);
+        editor.setPathName(pathWide(path));
+        activate(&doc);
+        rhinohost::notifyNewDocument(doc);
+        rhinohost::notifyBeginOpenDocument(doc, pathWide(path));
+        reader.build(editor);
+        rhinohost::notifyEndOpenDocument(doc, pathWide(path));
+        editor.setInitializing(false);
+    } catch (const SceneFileError& e) {
+        return e.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> HostDocuments::saveAs(const std::filesystem::path& file)
+{
+    if (!m_active)
+        return std::string("There is no document to save");
+    const std::filesystem::path path = std::filesystem::absolute(file);
+    rhinohost::notifyBeginSaveDocument(*m_active, pathWide(path));
+    std::optional<std::string> problem;
+    try {
+        writeSceneFile(*m_active, path);
+        rhinohost::DocumentEditor(*m_active).setPathName(pathWide(path));
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    rhinohost::notifyEndSaveDocument(*m_active, pathWide(path));
+    return problem;
+}
+
+void HostDocuments::close() { closeActive(); }

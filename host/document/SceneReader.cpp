@@ -1,0 +1,473 @@
+#include "PathText.h"
+#include "SceneReader.h"
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "SceneBuild.h"
+#include "SceneNames.h"
+
+namespace {
+
+std::string displayName(const std::filesystem::path& file) { return pathText(file); }
+
+} // namespace
+
+SceneReader::SceneReader(std::filesystem::path file) : m_file(std::move(file))
+{
+    std::ifstream in(m_file, std::ios::binary);
+    if (!in)
+        throw SceneFileError(displayName(m_file) + ": cannot read the file");
+    std::stringstream text;
+    text << in.rdbuf();
+    m_text = text.str();
+    try {
+        m_json = nlohmann::json::parse(m_text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // The byte where parsing stopped gives the line.
+        const size_t at = std::min<size_t>(e.byte ? e.byte - 1 : 0, m_text.size());
+        const int line = 1 + static_cast<int>(std::count(m_text.begin(), m_text.begin() + static_cast<long>(at), '\n'));
+        std::string why = e.what();
+        const auto colon = why.find("error: ");
+        if (colon != std::string::npos)
+            why = why.substr(colon + 7);
+        throw SceneFileError(displayName(m_file) + ":" + std::to_string(line) + ": not valid JSON: " + why);
+    }
+    m_lines = JsonLines(m_text);
+}
+
+template <typename F>
+decltype(auto) SceneReader::located(F&& f) const
+{
+    try {
+        return f();
+    } catch (const SceneError& e) {
+        throw SceneFileError(displayName(m_file) + ":" + std::to_string(m_lines.lineOf(e.pointer())) + ": " +
+                             e.what());
+    }
+}
+
+void SceneReader::build(rhinohost::DocumentEditor& editor) const
+{
+    located([&] {
+        const JsonNode root(m_json, "");
+        SceneBuild(root, editor, m_file.parent_path()).run();
+    });
+}
+
+std::vector<rhinohost::NewObject> SceneReader::objects(rhinohost::DocumentEditor& editor) const
+{
+    return located([&] {
+        const JsonNode root(m_json, "");
+        return SceneBuild(root, editor, m_file.parent_path()).fragmentObjects();
+    });
+}
+
+void SceneReader::addFragment(rhinohost::DocumentEditor& editor) const
+{
+    located([&] {
+        const JsonNode root(m_json, "");
+        SceneBuild build(root, editor, m_file.parent_path());
+        build.addFragment();
+    });
+}
+
+// ----------------------------------------------------------------------------------------------
+
+SceneBuild::SceneBuild(const JsonNode& root, rhinohost::DocumentEditor& editor, std::filesystem::path folder)
+    : m_root(root), m_editor(editor), m_doc(editor.document()), m_folder(std::move(folder))
+{
+    // Fragments name the definitions the document holds already.
+    const auto& table = m_doc.m_instance_definition_table;
+    for (int i = 0; i < table.InstanceDefinitionCount(); ++i)
+        m_definitionIds.push_back(table[i]->Id());
+}
+
+std::vector<rhinohost::NewObject> SceneBuild::fragmentObjects() const
+{
+    m_root.requireObject({"objects", "lights"});
+    std::vector<rhinohost::NewObject> made;
+    const auto found = m_root.get("objects");
+    const JsonNode list = found ? *found : m_root.at("objects");
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list.at(i).boolean("deleted", false))
+            list.at(i).at("deleted").fail("objects are added as they are, not deleted");
+        made.push_back(object(list.at(i)));
+    }
+    return made;
+}
+
+void SceneBuild::addFragment()
+{
+    m_root.requireObject({"objects", "lights"});
+    std::vector<rhinohost::NewObject> made;
+    const auto list = m_root.get("objects");
+    if (list)
+        made = fragmentObjects();
+    for (size_t i = 0; i < made.size(); ++i) {
+        rhinohost::NewObject& entry = made[i];
+        const JsonNode node = list->at(i);
+        edit(node, [&]() -> CRhinoObject& { return m_editor.addObject(std::move(entry.object), entry.attributes); });
+    }
+    lights();
+}
+
+void SceneBuild::run()
+{
+    m_root.requireObject({"rhinohostScene", "units", "defaultAttributes", "materials", "layers", "currentLayer",
+                          "layerManager", "textureMappings", "groups", "blockDefinitions", "objects", "lights",
+                          "views", "activeView", "namedViews"});
+    const JsonNode version = m_root.at("rhinohostScene");
+    if (version.integer() != 1)
+        version.fail("this host reads version 1 of the scene format, not " + std::to_string(version.integer()));
+    units();
+    materials();
+    layers();
+    mappings();
+    groups();
+    definitions();
+    objects();
+    lights();
+    views();
+    documentSettings();
+    deletions();
+}
+
+void SceneBuild::units()
+{
+    const auto node = m_root.get("units");
+    if (!node)
+        return;
+    ON_UnitSystem units;
+    if (node->json().is_object()) {
+        node->requireObject({"metersPerUnit"});
+        units.SetCustomUnitSystem(node->at("metersPerUnit").number());
+    } else {
+        const int choice = node->choice(scene::unitNames);
+        units.SetUnitSystem(choice == 13 ? ON::LengthUnitSystem::Unset : static_cast<ON::LengthUnitSystem>(choice));
+    }
+    m_editor.setModelUnits(units);
+}
+
+void SceneBuild::materials()
+{
+    const auto list = m_root.get("materials");
+    for (size_t i = 0; list && i < list->size(); ++i) {
+        const JsonNode node = list->at(i);
+        node.requireObject({"id", "name", "diffuse", "emission", "transparency", "reflectivity"});
+        ON_Material material;
+        material.SetId(node.uuid("id"));
+        material.SetName(node.wstring("name", L"").c_str());
+        if (const auto c = node.get("diffuse"))
+            material.SetDiffuse(c->color());
+        if (const auto c = node.get("emission"))
+            material.SetEmission(c->color());
+        material.SetTransparency(node.number("transparency", 0.0));
+        material.SetReflectivity(node.number("reflectivity", 0.0));
+        edit(node, [&] { return m_editor.addMaterial(material); });
+    }
+}
+
+void SceneBuild::layers()
+{
+    const auto list = m_root.get("layers");
+    if (!list) {
+        m_editor.addLayer([] {
+            ON_Layer layer;
+            layer.SetName(L"Default");
+            return layer;
+        }());
+        return;
+    }
+    const int count = static_cast<int>(list->size());
+    if (count == 0)
+        list->fail("a document has at least one layer");
+    // Parents by index; a parent may come after its child, but the tree has no cycle.
+    std::vector<int> parents(static_cast<size_t>(count), -1);
+    std::vector<ON_UUID> ids(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const JsonNode node = list->at(size_t(i));
+        node.requireObject({"id", "name", "parent", "visible", "modelVisible", "locked", "material", "sortIndex",
+                            "reference", "deleted"});
+        if (const auto parent = node.get("parent"))
+            parents[size_t(i)] = parent->index(count, "layer", true);
+        ids[size_t(i)] = ON_UuidIsNil(node.uuid("id")) ? ON_CreateUuid() : node.uuid("id");
+    }
+    for (int i = 0; i < count; ++i) {
+        std::set<int> chain{i};
+        for (int p = parents[size_t(i)]; p >= 0; p = parents[size_t(p)])
+            if (!chain.insert(p).second)
+                list->at(size_t(i)).at("parent").fail("the layer would be its own ancestor");
+    }
+    std::vector<int> laterParents;
+    for (int i = 0; i < count; ++i) {
+        const JsonNode node = list->at(size_t(i));
+        ON_Layer layer;
+        layer.SetId(ids[size_t(i)]);
+        layer.SetName(node.at("name").wstring().c_str());
+        layer.SetVisible(node.boolean("visible", true));
+        layer.SetModelVisible(node.boolean("modelVisible", true));
+        layer.SetLocked(node.boolean("locked", false));
+        layer.SetSortIndex(node.integer("sortIndex", -1));
+        if (const auto material = node.get("material"))
+            layer.SetRenderMaterialIndex(material->index(m_doc.m_material_table.MaterialCount(), "material", true));
+        const int parent = parents[size_t(i)];
+        if (parent >= 0 && parent < i)
+            layer.SetParentLayerId(ids[size_t(parent)]);
+        else if (parent > i)
+            laterParents.push_back(i);
+        edit(node, [&] { return m_editor.addLayer(layer, node.boolean("reference", false)); });
+    }
+    for (int i : laterParents) {
+        ON_Layer layer = m_doc.m_layer_table[i];
+        layer.SetParentLayerId(ids[size_t(parents[size_t(i)])]);
+        edit(list->at(size_t(i)), [&] {
+            m_editor.modifyLayer(i, layer);
+            return 0;
+        });
+    }
+}
+
+void SceneBuild::mappings()
+{
+    const auto list = m_root.get("textureMappings");
+    for (size_t i = 0; list && i < list->size(); ++i) {
+        const JsonNode node = list->at(i);
+        node.requireObject({"id", "name", "type", "capped", "pxyz", "nxyz", "uvw", "deleted"});
+        ON_TextureMapping mapping;
+        mapping.SetId(node.uuid("id"));
+        mapping.SetName(node.wstring("name", L"").c_str());
+        mapping.m_type = static_cast<ON_TextureMapping::TYPE>(node.at("type").choice(scene::mappingTypeNames) + 1);
+        mapping.m_bCapped = node.boolean("capped", false);
+        if (const auto x = node.get("pxyz"))
+            mapping.m_Pxyz = x->xform();
+        if (const auto x = node.get("nxyz"))
+            mapping.m_Nxyz = x->xform();
+        if (const auto x = node.get("uvw"))
+            mapping.m_uvw = x->xform();
+        edit(node, [&] { return m_editor.addTextureMapping(mapping); });
+    }
+}
+
+void SceneBuild::groups()
+{
+    const auto list = m_root.get("groups");
+    for (size_t i = 0; list && i < list->size(); ++i) {
+        const JsonNode node = list->at(i);
+        node.requireObject({"id", "name", "hidden", "deleted"});
+        ON_Group group;
+        group.SetId(node.uuid("id"));
+        group.SetName(node.wstring("name", L"").c_str());
+        group.SetHidden(node.boolean("hidden", false));
+        edit(node, [&] { return m_editor.addGroup(group); });
+    }
+}
+
+void SceneBuild::definitions()
+{
+    m_definitionIds.clear();
+    const auto list = m_root.get("blockDefinitions");
+    if (!list)
+        return;
+    const int count = static_cast<int>(list->size());
+    // Which definitions each definition's members reference, to refuse a cycle before building.
+    std::vector<std::vector<std::pair<int, JsonNode>>> references(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const JsonNode node = list->at(size_t(i));
+        node.requireObject({"id", "name", "description", "hidden", "deleted", "objects"});
+        const ON_UUID id = node.uuid("id");
+        m_definitionIds.push_back(ON_UuidIsNil(id) ? ON_CreateUuid() : id);
+        const auto members = node.get("objects");
+        for (size_t m = 0; members && m < members->size(); ++m) {
+            const JsonNode member = members->at(m);
+            if (member.has("definition"))
+                references[size_t(i)].emplace_back(member.at("definition").index(count, "block definition"),
+                                                   member.at("definition"));
+        }
+    }
+    // Depth-first search for a reference back to a definition on the current path.
+    std::vector<int> state(static_cast<size_t>(count), 0); // 0 new, 1 on the path, 2 done
+    std::vector<int> path;
+    std::function<void(int)> visit = [&](int d) {
+        state[size_t(d)] = 1;
+        path.push_back(d);
+        for (const auto& [target, where] : references[size_t(d)]) {
+            if (state[size_t(target)] == 1) {
+                std::string cycle;
+                for (auto it = std::find(path.begin(), path.end(), target); it != path.end(); ++it)
+                    cycle += "\"" + list->at(size_t(*it)).at("name").string() + "\" -> ";
+                where.fail("block definitions form a cycle: " + cycle + "\"" +
+                           list->at(size_t(target)).at("name").string() + "\"");
+            }
+            if (state[size_t(target)] == 0)
+                visit(target);
+        }
+        path.pop_back();
+        state[size_t(d)] = 2;
+    };
+    for (int i = 0; i < count; ++i)
+        if (state[size_t(i)] == 0)
+            visit(i);
+
+    for (int i = 0; i < count; ++i) {
+        const JsonNode node = list->at(size_t(i));
+        ON_InstanceDefinition definition;
+        definition.SetId(m_definitionIds[size_t(i)]);
+        definition.SetName(node.at("name").wstring().c_str());
+        definition.SetDescription(node.wstring("description", L"").c_str());
+        definition.SetHidden(node.boolean("hidden", false));
+        std::vector<rhinohost::NewObject> members;
+        std::vector<JsonNode> memberNodes;
+        const auto objects = node.get("objects");
+        for (size_t m = 0; objects && m < objects->size(); ++m) {
+            members.push_back(object(objects->at(m)));
+            memberNodes.push_back(objects->at(m));
+        }
+        for (size_t m = 0; m < memberNodes.size(); ++m)
+            if (memberNodes[m].boolean("deleted", false))
+                memberNodes[m].at("deleted").fail("members of a block definition are not deleted on their own");
+        edit(node, [&] { return m_editor.addInstanceDefinition(definition, std::move(members)); });
+    }
+}
+
+void SceneBuild::objects()
+{
+    const auto list = m_root.get("objects");
+    for (size_t i = 0; list && i < list->size(); ++i) {
+        const JsonNode node = list->at(i);
+        rhinohost::NewObject entry = object(node);
+        CRhinoObject& added = edit(node, [&]() -> CRhinoObject& {
+            return m_editor.addObject(std::move(entry.object), entry.attributes);
+        });
+        if (node.boolean("deleted", false))
+            m_deletedObjects.emplace_back(node, &added);
+    }
+}
+
+void SceneBuild::lights()
+{
+    const auto list = m_root.get("lights");
+    for (size_t i = 0; list && i < list->size(); ++i) {
+        const JsonNode node = list->at(i);
+        node.requireObject({"id", "name", "layer", "style", "on", "location", "direction", "length", "width",
+                            "deleted"});
+        ON_Light light;
+        light.SetStyle(static_cast<ON::light_style>(node.at("style").choice(scene::lightStyleNames) + 1));
+        light.Enable(node.boolean("on", true));
+        if (const auto v = node.get("location"))
+            light.SetLocation(v->point());
+        if (const auto v = node.get("direction"))
+            light.SetDirection(v->vector());
+        if (const auto v = node.get("length"))
+            light.SetLength(v->vector());
+        if (const auto v = node.get("width"))
+            light.SetWidth(v->vector());
+        ON_3dmObjectAttributes attributes;
+        attributes.m_uuid = node.uuid("id");
+        attributes.m_name = ON_wString(node.wstring("name", L""));
+        if (const auto layer = node.get("layer"))
+            attributes.m_layer_index = layer->index(m_doc.m_layer_table.LayerCount(), "layer");
+        CRhinoLight& added = edit(node, [&]() -> CRhinoLight& { return m_editor.addLight(light, attributes); });
+        if (node.boolean("deleted", false))
+            m_deletedObjects.emplace_back(node, &added);
+    }
+}
+
+void SceneBuild::views()
+{
+    std::vector<CRhinoView*> created;
+    const auto list = m_root.get("views");
+    for (size_t i = 0; list && i < list->size(); ++i) {
+        const JsonNode node = list->at(i);
+        node.requireObject({"name", "viewport"});
+        const ON_Viewport vp = node.has("viewport") ? viewport(node.at("viewport")) : ON_Viewport();
+        created.push_back(&m_editor.addView(node.wstring("name", L"").c_str(), vp));
+    }
+    if (const auto active = m_root.get("activeView")) {
+        const int index = active->index(static_cast<int>(created.size()), "view", true);
+        m_editor.setActiveView(index >= 0 ? created[size_t(index)] : nullptr);
+    }
+    const auto named = m_root.get("namedViews");
+    for (size_t i = 0; named && i < named->size(); ++i) {
+        const JsonNode node = named->at(i);
+        node.requireObject({"name", "id", "viewport"});
+        ON_3dmView view;
+        view.m_name = ON_wString(node.wstring("name", L""));
+        view.m_named_view_id = node.uuid("id");
+        if (ON_UuidIsNil(view.m_named_view_id))
+            view.m_named_view_id = ON_CreateUuid();
+        if (const auto vp = node.get("viewport"))
+            view.m_vp = viewport(*vp);
+        m_editor.addNamedView(view);
+    }
+}
+
+void SceneBuild::documentSettings()
+{
+    if (const auto node = m_root.get("defaultAttributes")) {
+        const ON_3dmObjectAttributes defaults = attributes(*node);
+        edit(*node, [&] {
+            m_editor.setDefaultObjectAttributes(defaults);
+            return 0;
+        });
+    }
+    if (const auto node = m_root.get("currentLayer")) {
+        const int index = node->index(m_doc.m_layer_table.LayerCount(), "layer");
+        edit(*node, [&] {
+            m_editor.setCurrentLayer(index);
+            return 0;
+        });
+    }
+    if (const auto node = m_root.get("layerManager")) {
+        node->requireObject({"visible", "selection"});
+        std::vector<int> selection;
+        const auto list = node->get("selection");
+        for (size_t i = 0; list && i < list->size(); ++i)
+            selection.push_back(list->at(i).index(m_doc.m_layer_table.LayerCount(), "layer"));
+        m_editor.setLayerManagerSelection(selection);
+        m_editor.setLayerManagerVisible(node->boolean("visible", true));
+    }
+}
+
+void SceneBuild::deletions()
+{
+    for (const auto& [node, object] : m_deletedObjects)
+        edit(node, [&] {
+            m_editor.deleteObject(*object);
+            return 0;
+        });
+    auto deleteEntries = [&](const char* table, auto remove) {
+        const auto list = m_root.get(table);
+        for (size_t i = 0; list && i < list->size(); ++i) {
+            const JsonNode node = list->at(i);
+            if (node.boolean("deleted", false))
+                edit(node.at("deleted"), [&] {
+                    remove(static_cast<int>(i));
+                    return 0;
+                });
+        }
+    };
+    deleteEntries("blockDefinitions", [&](int i) { m_editor.deleteInstanceDefinition(i); });
+    deleteEntries("groups", [&](int i) { m_editor.deleteGroup(i); });
+    deleteEntries("textureMappings", [&](int i) { m_editor.deleteTextureMapping(i); });
+    // Sub-layers before their parents.
+    const auto layers = m_root.get("layers");
+    std::vector<int> pending;
+    for (size_t i = 0; layers && i < layers->size(); ++i)
+        if (layers->at(i).boolean("deleted", false))
+            pending.push_back(static_cast<int>(i));
+    auto depth = [&](int index) {
+        int d = 0;
+        for (const CRhinoLayer* l = m_doc.m_layer_table[index].ParentLayer(); l; l = l->ParentLayer())
+            ++d;
+        return d;
+    };
+    std::stable_sort(pending.begin(), pending.end(), [&](int a, int b) { return depth(a) > depth(b); });
+    for (int i : pending)
+        edit(layers->at(size_t(i)).at("deleted"), [&] {
+            m_editor.deleteLayer(i);
+            return 0;
+        });
+}
