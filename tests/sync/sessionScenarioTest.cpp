@@ -109,6 +109,18 @@ TEST_F(SyncScenario, ASessionRunsThroughEveryOperationAndReportsEachOnce)
     EXPECT_EQ(calls.back(), "Q7GetRenderVersion");
 }
 
+TEST_F(SyncScenario, ContinuousSyncBackOnWhileViewSyncIsOnSaysSoAndStillSucceeds)
+{
+    const auto r = run({.commands = "Q7TidelinkStart; Q7TidelinkTidelinkOff; Q7TidelinkTidelinkOn; Q7TidelinkStop"});
+    EXPECT_EQ(r.printed(), (std::vector<std::string>{"Success.", "Success", "View sync on!", "Success", "Success"}))
+        << r.process.out;
+    std::vector<std::string> names;
+    for (const auto& e : r.events)
+        names.push_back(e.event + (e.params.contains("operation") ? "/" + e.params.at("operation") : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"S_launch", "S_start/first_sync", "S_sync_live/stop", "S_sync_live/start",
+                                               "S_start/stop"}));
+}
+
 TEST_F(SyncScenario, TheFirstSuccessfulStartWritesTheMarkerLaterStartsReportSync)
 {
     const auto marker = plugInFolder() / "rhino_tidelink";
