@@ -15,11 +15,8 @@ HostDocuments::~HostDocuments()
 
 void HostDocuments::closeActive()
 {
-    if (!m_active)
-        return;
-    CRhinoDoc* closing = m_active;
-    rhinohost::closeDocument(*closing);
-    activate(nullptr);
+    if (m_active)
+        rhinohost::closeDocument(*m_active);
 }
 
 void HostDocuments::activate(CRhinoDoc* doc)
@@ -92,4 +89,10 @@ std::optional<std::string> HostDocuments::saveAs(const std::filesystem::path& fi
     return problem;
 }
 
-void HostDocuments::close() { closeActive(); }
+void HostDocuments::close()
+{
+    if (!m_active)
+        return;
+    closeActive();
+    activate(nullptr);
+}

@@ -34,6 +34,8 @@ bool CRhinoFileUtilities::FileExists(const wchar_t* path)
 {
     if (!path || !*path)
         return false;
+    // Wide text to a path through UTF-8: the process locale may not know the characters.
+    const std::string utf8 = ON_String(ON_wString(path)).str();
     std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+    return std::filesystem::is_regular_file(std::filesystem::path(std::u8string(utf8.begin(), utf8.end())), error);
 }
