@@ -22,6 +22,8 @@ public:
 private:
     void units();
     void materials();
+    // The render contents (docs/rdk.md), after the material table they refer to.
+    void renderContent();
     void layers();
     void mappings();
     void groups();

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "SceneBuild.h"
+#include "RenderContentJson.h"
 #include "SceneNames.h"
 
 namespace {
@@ -116,14 +117,15 @@ void SceneBuild::addFragment()
 
 void SceneBuild::run()
 {
-    m_root.requireObject({"rhinohostScene", "units", "defaultAttributes", "materials", "layers", "currentLayer",
-                          "layerManager", "textureMappings", "groups", "blockDefinitions", "objects", "lights",
-                          "views", "activeView", "namedViews"});
+    m_root.requireObject({"rhinohostScene", "units", "defaultAttributes", "materials", "renderContent", "layers",
+                          "currentLayer", "layerManager", "textureMappings", "groups", "blockDefinitions",
+                          "objects", "lights", "views", "activeView", "namedViews"});
     const JsonNode version = m_root.at("rhinohostScene");
     if (version.integer() != 1)
         version.fail("this host reads version 1 of the scene format, not " + std::to_string(version.integer()));
     units();
     materials();
+    renderContent();
     layers();
     mappings();
     groups();
@@ -167,6 +169,19 @@ void SceneBuild::materials()
         material.SetTransparency(node.number("transparency", 0.0));
         material.SetReflectivity(node.number("reflectivity", 0.0));
         edit(node, [&] { return m_editor.addMaterial(material); });
+    }
+}
+
+void SceneBuild::renderContent()
+{
+    const auto section = m_root.get("renderContent");
+    if (!section)
+        return;
+    try {
+        rhinoimport::readRenderContent(section->json(), m_doc);
+    } catch (const rhinoimport::RenderContentError& e) {
+        // The message names the entry ("renderContent.materials[0]: ..."); the line is the section's.
+        throw SceneError(section->pointer(), e.what());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "RenderContentJson.h"
 #include "SceneJson.h"
 #include "SceneNames.h"
 #include "rhinoHost/DocumentState.h"
@@ -200,6 +201,7 @@ nlohmann::json sceneJson(const CRhinoDoc& doc)
                              {"reflectivity", m.Reflectivity()}});
     }
     scene["materials"] = std::move(materials);
+    scene["renderContent"] = rhinoimport::writeRenderContent(doc);
 
     json layers = json::array();
     const auto& layerTable = doc.m_layer_table;
