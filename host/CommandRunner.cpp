@@ -64,7 +64,12 @@ bool CommandRunner::runCommand(const ScriptCommand& command)
         HostCommandIdentity& identity = hostCommandIdentity(name);
         const CRhinoCommandContext context(RhinoApp().ActiveDoc());
         rhinohost::notifyBeginCommand(identity, context);
-        ok = host->run(args);
+        try {
+            ok = host->run(args);
+        } catch (const std::exception& e) {
+            rhinohost::print(utf8(name) + ": " + e.what() + "\n");
+            ok = false;
+        }
         rhinohost::notifyEndCommand(identity, context, ok ? CRhinoCommand::success : CRhinoCommand::failure);
     } else if (CRhinoCommand* plugInCommand = rhinohost::findCommand(name)) {
         if (!args.empty()) {

@@ -68,6 +68,8 @@ std::optional<std::string> HostDocuments::open(const std::filesystem::path& file
         editor.setInitializing(false);
     } catch (const SceneFileError& e) {
         return e.what();
+    } catch (const std::exception& e) {
+        return pathText(path) + ": " + e.what();
     }
     return std::nullopt;
 }

@@ -63,12 +63,44 @@ private:
         return out;
     }
 
-    void value(const std::string& pointer)
+    // Values nested deeper than this are passed over as one: their lines are those of the
+    // enclosing value, and the scanner's own stack stays small whatever the file holds.
+    static constexpr int kMaxDepth = 256;
+
+    void skipNested()
+    {
+        int depth = 0;
+        bool inString = false;
+        for (; m_at < m_text.size(); ++m_at) {
+            const char c = m_text[m_at];
+            if (c == '\n')
+                ++m_line;
+            if (inString) {
+                if (c == '\\')
+                    ++m_at;
+                else if (c == '"')
+                    inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if ((c == '}' || c == ']') && --depth == 0) {
+                ++m_at;
+                return;
+            }
+        }
+    }
+
+    void value(const std::string& pointer, int depth = 0)
     {
         skipSpace();
         if (m_at >= m_text.size())
             return;
         m_lines.emplace(pointer, m_line);
+        if (depth >= kMaxDepth && (m_text[m_at] == '{' || m_text[m_at] == '[')) {
+            skipNested();
+            return;
+        }
         const char c = m_text[m_at];
         if (c == '{') {
             ++m_at;
@@ -79,7 +111,7 @@ private:
                 const std::string name = string();
                 skipSpace();
                 ++m_at; // colon
-                value(pointer + "/" + pointerToken(name));
+                value(pointer + "/" + pointerToken(name), depth + 1);
                 skipSpace();
                 if (m_at < m_text.size() && m_text[m_at] == ',')
                     ++m_at;
@@ -91,7 +123,7 @@ private:
                 skipSpace();
                 if (m_at >= m_text.size() || m_text[m_at] == ']')
                     break;
-                value(pointer + "/" + std::to_string(index));
+                value(pointer + "/" + std::to_string(index), depth + 1);
                 skipSpace();
                 if (m_at < m_text.size() && m_text[m_at] == ',')
                     ++m_at;

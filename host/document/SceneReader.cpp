@@ -210,11 +210,20 @@ void SceneBuild::layers()
             parents[size_t(i)] = parent->index(count, "layer", true);
         ids[size_t(i)] = ON_UuidIsNil(node.uuid("id")) ? ON_CreateUuid() : node.uuid("id");
     }
+    // Walks up from each layer; a walk that meets its own trail has found a cycle, one that meets
+    // a layer known to reach the top stops there.
+    std::vector<int> reachesTop(static_cast<size_t>(count), 0);
+    std::vector<int> trail(static_cast<size_t>(count), -1);
     for (int i = 0; i < count; ++i) {
-        std::set<int> chain{i};
-        for (int p = parents[size_t(i)]; p >= 0; p = parents[size_t(p)])
-            if (!chain.insert(p).second)
-                list->at(size_t(i)).at("parent").fail("the layer would be its own ancestor");
+        std::vector<int> walked;
+        for (int l = i; l >= 0 && !reachesTop[size_t(l)]; l = parents[size_t(l)]) {
+            if (trail[size_t(l)] == i)
+                list->at(size_t(l)).at("parent").fail("the layer would be its own ancestor");
+            trail[size_t(l)] = i;
+            walked.push_back(l);
+        }
+        for (int l : walked)
+            reachesTop[size_t(l)] = 1;
     }
     std::vector<int> laterParents;
     for (int i = 0; i < count; ++i) {
@@ -302,29 +311,44 @@ void SceneBuild::definitions()
                                                    member.at("definition"));
         }
     }
-    // Depth-first search for a reference back to a definition on the current path.
+    // Depth-first search, with a stack of its own, for a reference back to a definition on the
+    // current path.
     std::vector<int> state(static_cast<size_t>(count), 0); // 0 new, 1 on the path, 2 done
-    std::vector<int> path;
-    std::function<void(int)> visit = [&](int d) {
-        state[size_t(d)] = 1;
-        path.push_back(d);
-        for (const auto& [target, where] : references[size_t(d)]) {
+    struct Frame {
+        int definition;
+        size_t next;
+    };
+    for (int root = 0; root < count; ++root) {
+        if (state[size_t(root)] != 0)
+            continue;
+        std::vector<Frame> path{{root, 0}};
+        state[size_t(root)] = 1;
+        while (!path.empty()) {
+            Frame& top = path.back();
+            const auto& edges = references[size_t(top.definition)];
+            if (top.next == edges.size()) {
+                state[size_t(top.definition)] = 2;
+                path.pop_back();
+                continue;
+            }
+            const auto& [target, where] = edges[top.next++];
             if (state[size_t(target)] == 1) {
                 std::string cycle;
-                for (auto it = std::find(path.begin(), path.end(), target); it != path.end(); ++it)
-                    cycle += "\"" + list->at(size_t(*it)).at("name").string() + "\" -> ";
+                bool inCycle = false;
+                for (const Frame& f : path) {
+                    inCycle = inCycle || f.definition == target;
+                    if (inCycle)
+                        cycle += "\"" + list->at(size_t(f.definition)).at("name").string() + "\" -> ";
+                }
                 where.fail("block definitions form a cycle: " + cycle + "\"" +
                            list->at(size_t(target)).at("name").string() + "\"");
             }
-            if (state[size_t(target)] == 0)
-                visit(target);
+            if (state[size_t(target)] == 0) {
+                state[size_t(target)] = 1;
+                path.push_back({target, 0});
+            }
         }
-        path.pop_back();
-        state[size_t(d)] = 2;
-    };
-    for (int i = 0; i < count; ++i)
-        if (state[size_t(i)] == 0)
-            visit(i);
+    }
 
     for (int i = 0; i < count; ++i) {
         const JsonNode node = list->at(size_t(i));

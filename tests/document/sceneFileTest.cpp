@@ -197,6 +197,8 @@ TEST_F(SceneFileTest, AMalformedFileIsRefusedWithItsLineAndTheDocumentStays)
          head + "  \"objects\": [{\"kind\": \"mesh\", \"mesh\": {\"file\": \"../elsewhere.json\"}}]\n}\n",
          ":3: objects/0/mesh/file: a mesh file is named relative to the scene file's folder, without \"..\""},
         {"no version", "{\"layers\": []}", ":1: the scene: misses the member \"rhinohostScene\""},
+        {"deeply nested", head + "  \"deep\": " + std::string(100000, '[') + std::string(100000, ']') + "\n}\n",
+         ":3: deep: unknown member \"deep\""},
     };
     HostDocuments documents;
     CRhinoDoc& kept = documents.newDocument();
