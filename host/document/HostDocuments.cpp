@@ -1,6 +1,6 @@
-#include "PathText.h"
 #include "HostDocuments.h"
 
+#include "PathText.h"
 #include "SceneReader.h"
 #include "SceneWriter.h"
 #include "rhinoHost/DocumentEditor.h"

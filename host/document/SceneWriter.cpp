@@ -1,10 +1,10 @@
-#include "PathText.h"
 #include "SceneWriter.h"
 
 #include <fstream>
 #include <stdexcept>
 #include <unistd.h>
 
+#include "PathText.h"
 #include "RenderContentJson.h"
 #include "SceneJson.h"
 #include "SceneNames.h"
