@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the product: the stand-in Rhino loads the plug-in and runs the
-# command script scripts/main-job.txt.
+# Sets up, builds and runs the product: the stand-in Rhino loads the plug-in, opens the example
+# scene and runs scripts/main-job.txt against the stand-in renderer, which then shows what it
+# received.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-export Q7_LOG_DIR="${Q7_LOG_DIR:-$PWD/build/logs}"
-run=(build/bin/rhinohost --script scripts/main-job.txt "$@")
-if [ -n "${DISPLAY:-}" ]; then
-  "${run[@]}"
-else
-  xvfb-run -a "${run[@]}"
-fi
-echo "Log: $Q7_LOG_DIR/rhino.log"
+
+work=build/main-job
+rm -rf "$work"
+mkdir -p "$work"
+cp examples/studio.json "$work/"
+export Q7_LOG_DIR="${Q7_LOG_DIR:-$PWD/$work/logs}"
+export RAVELIN_EVENTS_FILE="${RAVELIN_EVENTS_FILE:-$PWD/$work/analytics.jsonl}"
+
+x=()
+[ -n "${DISPLAY:-}" ] || x=(xvfb-run -a)
+"${x[@]}" build/bin/rhinohost --doc "$work/studio.json" --script scripts/main-job.txt "$@"
+
+echo
+echo "What the renderer holds:"
+build/bin/v7ireduz --dump > "$work/renderer-dump.json" && cat "$work/renderer-dump.json"
+build/bin/v7ireduz --shutdown >/dev/null 2>&1 || true
+echo
+echo "Log:       $Q7_LOG_DIR/rhino.log"
+echo "Analytics: $RAVELIN_EVENTS_FILE"
+echo "Preview:   $work/studio.png"
