@@ -198,13 +198,14 @@ TEST(ModelImporter, ImportsEveryGltf2AndObjModelAssimpReads)
             if (extension != ".gltf" && extension != ".glb" && extension != ".obj")
                 continue;
             SCOPED_TRACE(entry.path().string());
-            rhinoimport::ImportReport report = importModel(entry.path());
-            if (report.document) {
-                ++imported;
-                EXPECT_NE(report.document->ActiveView(), nullptr);
-            } else {
-                EXPECT_FALSE(report.error.empty());
-            }
+            const rhinoimport::ModelFile model(entry.path());
+            if (!model.error().empty())
+                continue;
+            CRhinoDoc doc;
+            rhinohost::DocumentEditor editor(doc);
+            EXPECT_NO_THROW(model.build(editor));
+            EXPECT_NE(doc.ActiveView(), nullptr);
+            ++imported;
         }
     EXPECT_GT(imported, 40);
 }
