@@ -282,6 +282,10 @@ TEST_F(DocumentTest, WorkersReadWhileTheUserInterfaceThreadEdits)
             }
         });
     }
+    // Edits start once every worker could be reading, so that reads and edits really overlap.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (reads.load() < 4 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     const int layer = build.layerIndex(L"L");
     for (int round = 0; round < 200; ++round) {
         const CRhinoObject& object = *doc.LookupObject(ids[size_t(round % 50)]);
