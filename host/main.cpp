@@ -10,8 +10,8 @@
 
 #include "CaptureViewCommand.h"
 #include "CommandRunner.h"
-#include "ImportCommand.h"
 #include "DocumentCommands.h"
+#include "ImportCommand.h"
 #include "HostCommands.h"
 #include "HostDocuments.h"
 #include "HostLocale.h"
@@ -111,7 +111,8 @@ int main(int argc, char** argv)
         return true;
     }, "Exit: unload the plug-ins and leave");
     registerDocumentCommands(documents);
-    rhinoimport::registerImportCommand();
+    rhinoimport::registerImportCommand(
+        [&documents](std::unique_ptr<CRhinoDoc> doc) -> CRhinoDoc& { return documents.adopt(std::move(doc)); });
     registerCaptureViewCommand();
 
     int exitCode = 0;

@@ -74,6 +74,14 @@ std::optional<std::string> HostDocuments::open(const std::filesystem::path& file
     return std::nullopt;
 }
 
+CRhinoDoc& HostDocuments::adopt(std::unique_ptr<CRhinoDoc> doc)
+{
+    closeActive();
+    CRhinoDoc& adopted = *m_documents.emplace_back(std::move(doc));
+    activate(&adopted);
+    return adopted;
+}
+
 std::optional<std::string> HostDocuments::saveAs(const std::filesystem::path& file)
 {
     if (!m_active)

@@ -26,6 +26,9 @@ public:
     // Reads the scene file into a new document that replaces the active one. A file that cannot
     // be read is refused with "FILE:LINE: problem" before anything changes.
     std::optional<std::string> open(const std::filesystem::path& file);
+    // Makes a document built elsewhere (an imported model) the active one; the previous one is
+    // closed first.
+    CRhinoDoc& adopt(std::unique_ptr<CRhinoDoc> doc);
     // Writes the active document; it takes the file's path.
     std::optional<std::string> saveAs(const std::filesystem::path& file);
     void close();

@@ -37,7 +37,7 @@ int objectCount(CRhinoDoc& doc)
 
 } // namespace
 
-CRhinoDoc* importAsActiveDocument(const std::wstring& fileName)
+CRhinoDoc* importAsActiveDocument(const std::wstring& fileName, const AdoptDocument& adopt)
 {
     ImportReport report = importModel(pathFromWide(fileName));
     if (!report.document) {
@@ -47,27 +47,31 @@ CRhinoDoc* importAsActiveDocument(const std::wstring& fileName)
     for (const std::string& warning : report.warnings)
         rhinohost::print("Import: " + warning + "\n");
     CRhinoDoc* doc = report.document.get();
-    if (CRhinoDoc* previous = RhinoApp().ActiveDoc())
-        rhinohost::closeDocument(*previous);
-    importedDocuments().push_back(std::move(report.document));
-    rhinohost::setActiveDoc(doc);
-    rhinohost::notifyActiveDocumentChanged(doc);
+    if (adopt) {
+        adopt(std::move(report.document));
+    } else {
+        if (CRhinoDoc* previous = RhinoApp().ActiveDoc())
+            rhinohost::closeDocument(*previous);
+        importedDocuments().push_back(std::move(report.document));
+        rhinohost::setActiveDoc(doc);
+        rhinohost::notifyActiveDocumentChanged(doc);
+    }
     rhinohost::print("Imported " + utf8(fileName) + ": " + std::to_string(objectCount(*doc)) + " objects, " +
                      std::to_string(doc->m_instance_definition_table.InstanceDefinitionCount()) +
                      " block definitions, " + std::to_string(doc->m_material_table.MaterialCount()) + " materials\n");
     return doc;
 }
 
-void registerImportCommand()
+void registerImportCommand(AdoptDocument adopt)
 {
     registerHostCommand(
         L"Import",
-        [](const std::vector<std::wstring>& args) {
+        [adopt = std::move(adopt)](const std::vector<std::wstring>& args) {
             if (args.size() != 1) {
                 rhinohost::print("Import needs one file name\n");
                 return false;
             }
-            return importAsActiveDocument(args[0]) != nullptr;
+            return importAsActiveDocument(args[0], adopt) != nullptr;
         },
         "Import FILE   the 3D model file (glTF, OBJ, FBX, 3DS, PLY, STL, ...) becomes the active document");
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "PngFile.h"
 #include "ProcessRunner.h"
@@ -63,4 +65,25 @@ TEST(RhinohostRender, RefusedFileLeavesTheDocumentAndSaysWhy)
     const ProcessResult capture = runHost("CaptureView " + quoted(dir / "out.png"));
     EXPECT_NE(capture.out.find("CaptureView: there is no active view"), std::string::npos) << capture.out;
     EXPECT_FALSE(fs::exists(dir / "out.png"));
+}
+
+TEST(RhinohostRender, ImportedModelSavesAsASceneThatReopensUnchanged)
+{
+    TempDir dir("import");
+    const fs::path first = dir / "engine.json";
+    const fs::path second = dir / "engine again.json";
+    const ProcessResult imported = runHost(
+        "Import " + quoted(models / "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb") + "; SaveAs " + quoted(first));
+    ASSERT_EQ(imported.exitCode, 0) << imported.out << imported.err;
+    const ProcessResult reopened =
+        runProcess(Q7_RHINOHOST, {"--doc", first.string(), "--run", "SaveAs " + quoted(second)}, {}, {},
+                   std::chrono::seconds(120));
+    ASSERT_EQ(reopened.exitCode, 0) << reopened.out << reopened.err;
+    const auto read = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string text = read(first);
+    EXPECT_NE(text.find("\"instance\""), std::string::npos) << "the engine keeps its block references";
+    EXPECT_EQ(read(second), text);
 }
