@@ -1,5 +1,9 @@
 #include "HostDocuments.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "ModelImporter.h"
 #include "PathText.h"
 #include "SceneReader.h"
 #include "SceneWriter.h"
@@ -44,6 +48,19 @@ CRhinoDoc& HostDocuments::newDocument()
 std::optional<std::string> HostDocuments::open(const std::filesystem::path& file)
 {
     const std::filesystem::path path = std::filesystem::absolute(file);
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension != ".json") {
+        // Any other file is a 3D model for the importer; it refuses before anything changes.
+        rhinoimport::ImportReport report = rhinoimport::importModel(path);
+        if (!report.document)
+            return pathText(path) + ": " + report.error;
+        for (const std::string& warning : report.warnings)
+            rhinohost::print("Import: " + warning + "\n");
+        adopt(std::move(report.document));
+        return std::nullopt;
+    }
     try {
         const SceneReader reader(path);
         {

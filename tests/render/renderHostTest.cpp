@@ -87,3 +87,22 @@ TEST(RhinohostRender, ImportedModelSavesAsASceneThatReopensUnchanged)
     EXPECT_NE(text.find("\"instance\""), std::string::npos) << "the engine keeps its block references";
     EXPECT_EQ(read(second), text);
 }
+
+TEST(RhinohostRender, DocOfAModelFileImportsIt)
+{
+    TempDir dir("import");
+    const fs::path picture = dir / "out.png";
+    const ProcessResult result =
+        runProcess(Q7_RHINOHOST,
+                   {"--doc", (models / "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb").string(), "--run",
+                    "CaptureView " + quoted(picture)},
+                   {}, {}, std::chrono::seconds(120));
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(PngFile::read(picture).width, 256);
+
+    const ProcessResult refused = runProcess(
+        Q7_RHINOHOST, {"--doc", (models / "invalid/malformed.obj").string(), "--run", "CaptureView " + quoted(picture)},
+        {}, {}, std::chrono::seconds(120));
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.out.find("malformed.obj: "), std::string::npos) << refused.out;
+}
