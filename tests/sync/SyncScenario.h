@@ -59,3 +59,11 @@ protected:
     TempDir dir;
     std::unique_ptr<q7test::PortLease> lease;
 };
+
+using Params = std::map<std::string, std::string>;
+
+// The event's own properties, after checking that the common ones came with it.
+Params ownParams(const RavelinEvent& e);
+// Checks the duration (whole milliseconds) and leaves it out.
+Params timed(Params p);
+size_t count(const std::vector<std::string>& v, const std::string& x);

@@ -8,36 +8,7 @@
 
 namespace {
 
-using Params = std::map<std::string, std::string>;
 using nlohmann::json;
-
-const std::set<std::string> kCommonKeys = {"dcc_version", "platform_type", "if_live", "cid", "env", "sync_version"};
-
-// The event's own properties, after checking that the common ones came with it.
-Params ownParams(const RavelinEvent& e)
-{
-    Params own;
-    for (const auto& [k, v] : e.params)
-        if (!kCommonKeys.contains(k))
-            own[k] = v;
-    EXPECT_EQ(e.params.at("platform_type"), "tidelink") << e.event;
-    EXPECT_EQ(e.params.at("env"), "GLOBAL") << e.event;
-    EXPECT_EQ(e.params.at("if_live"), "true") << e.event;
-    EXPECT_EQ(e.params.at("sync_version"), "1.1.3.0016") << e.event;
-    EXPECT_EQ(e.params.at("dcc_version").rfind("rhino_8.", 0), 0u) << e.event;
-    EXPECT_FALSE(e.params.at("cid").empty()) << e.event;
-    return own;
-}
-
-// Checks the duration (whole milliseconds) and leaves it out.
-Params timed(Params p)
-{
-    EXPECT_NO_THROW((void)std::stoll(p.at("duration")));
-    p.erase("duration");
-    return p;
-}
-
-size_t count(const std::vector<std::string>& v, const std::string& x) { return std::count(v.begin(), v.end(), x); }
 
 TEST_F(SyncScenario, ASessionRunsThroughEveryOperationAndReportsEachOnce)
 {
