@@ -21,6 +21,11 @@ void setSystemDefaultLangID(LANGID id);
 void setAnsiCodePage(UINT codePage);
 UINT ansiCodePage();
 
+// UTF-8 and wide text, for the stand-ins' own use (file names, GTK labels). Malformed input is
+// replaced.
+std::string utf8FromWide(const std::wstring& text);
+std::wstring wideFromUtf8(const char* text);
+
 // Wide printf with MSVC's rules ("%s" takes a wide string in a wide format). No length limit.
 std::wstring formatWide(const wchar_t* format, va_list args);
 

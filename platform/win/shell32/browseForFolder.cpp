@@ -15,26 +15,9 @@ struct ITEMIDLIST {
 
 namespace {
 
-std::string utf8(const std::wstring& text)
-{
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                      nullptr);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
+std::string utf8(const std::wstring& text) { return winsim::utf8FromWide(text); }
 
-std::wstring wide(const char* text)
-{
-    if (!text || !*text)
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring out(static_cast<size_t>(n > 0 ? n : 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
-    out.resize(out.size() - 1);
-    return out;
-}
+std::wstring wide(const char* text) { return winsim::wideFromUtf8(text); }
 
 int chooseAtScreen(const std::wstring& title, std::wstring& folder)
 {

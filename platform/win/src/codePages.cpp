@@ -140,3 +140,32 @@ extern "C" int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* ch
     std::memcpy(bytes, out.data(), out.size());
     return count;
 }
+
+namespace winsim {
+
+std::string utf8FromWide(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring wideFromUtf8(const char* text)
+{
+    if (!text || !*text)
+        return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    if (n <= 1)
+        return {};
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
+    out.pop_back();
+    return out;
+}
+
+} // namespace winsim
