@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sys/resource.h>
 
 #include "ImportContext.h"
 #include "RhRdkDocument.h"
@@ -174,11 +176,20 @@ TEST(ModelImporter, RefusesBrokenModels)
 }
 
 // A face count that asks for more memory than there is: refused, no crash.
+// The file claims more elements than memory holds; left alone, assimp touches about 16 GB before it
+// gives up. Under an address-space limit the same refusal comes at once, without starving the
+// tests running beside this one.
+int importOutOfMemoryModelUnderALimit()
+{
+    const rlimit limit{rlim_t(2) << 30, rlim_t(2) << 30};
+    ::setrlimit(RLIMIT_AS, &limit);
+    const rhinoimport::ImportReport report = importModel(models / "invalid/OutOfMemory.off");
+    return report.document ? 1 : report.error.empty() ? 2 : 0;
+}
+
 TEST(ModelImporter, RefusesAFileThatAsksForTooMuchMemory)
 {
-    rhinoimport::ImportReport report = importModel(models / "invalid/OutOfMemory.off");
-    EXPECT_FALSE(report.document);
-    EXPECT_FALSE(report.error.empty());
+    EXPECT_EXIT(std::exit(importOutOfMemoryModelUnderALimit()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ModelImporter, RepairsAReferenceToAMissingMaterial)
