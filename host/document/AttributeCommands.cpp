@@ -3,6 +3,7 @@
 #include <map>
 
 #include "CommandSupport.h"
+#include "SceneModifiers.h"
 #include "SceneNames.h"
 
 namespace doccmd {
@@ -41,17 +42,6 @@ ON_UUID plugInId(const std::wstring& word, bool& ok)
     if (!ok)
         say("\"" + utf8(word) + "\" is not a plug-in id (or \"default\").");
     return id.value_or(ON_nil_uuid);
-}
-
-std::unique_ptr<ON_MeshModifierUserData> makeModifier(int kind)
-{
-    switch (kind) {
-    case 0: return std::make_unique<ON_EdgeSofteningUserData>();
-    case 1: return std::make_unique<ON_DisplacementUserData>();
-    case 2: return std::make_unique<ON_CurvePipingUserData>();
-    case 3: return std::make_unique<ON_ShutLiningUserData>();
-    default: return std::make_unique<ON_ThickeningUserData>();
-    }
 }
 
 } // namespace
@@ -166,7 +156,7 @@ void registerAttributeCommands(HostDocuments& documents)
         const auto kind = choice(w[0], scene::modifierNames, "render-mesh modifier");
         if (!kind)
             return false;
-        auto modifier = makeModifier(*kind);
+        auto modifier = scene::makeModifier(*kind);
         if (const auto* existing = dynamic_cast<const ON_MeshModifierUserData*>(a.GetUserData(modifier->m_userdata_uuid))) {
             modifier->SetOn(existing->IsOn());
             for (const auto& [name, value] : existing->Settings())
@@ -195,7 +185,7 @@ void registerAttributeCommands(HostDocuments& documents)
         const auto kind = choice(w[0], scene::modifierNames, "render-mesh modifier");
         if (!kind)
             return false;
-        if (!a.DetachUserData(makeModifier(*kind)->m_userdata_uuid)) {
+        if (!a.DetachUserData(scene::makeModifier(*kind)->m_userdata_uuid)) {
             say("The object has no such modifier.");
             return false;
         }

@@ -3,6 +3,7 @@
 
 #include "PathText.h"
 #include "SceneBuild.h"
+#include "SceneModifiers.h"
 #include "SceneNames.h"
 #include "SceneReader.h"
 #include "rhinoSdkBrepObject.h"
@@ -19,17 +20,6 @@ unsigned int meshTypeBits(const JsonNode& list)
     for (size_t i = 0; i < list.size(); ++i)
         bits |= rhinohost::meshTypeBit(static_cast<ON::mesh_type>(list.at(i).choice(scene::meshTypeNames) + 1));
     return bits;
-}
-
-std::unique_ptr<ON_MeshModifierUserData> makeModifier(int kind)
-{
-    switch (kind) {
-    case 0: return std::make_unique<ON_EdgeSofteningUserData>();
-    case 1: return std::make_unique<ON_DisplacementUserData>();
-    case 2: return std::make_unique<ON_CurvePipingUserData>();
-    case 3: return std::make_unique<ON_ShutLiningUserData>();
-    default: return std::make_unique<ON_ThickeningUserData>();
-    }
 }
 
 } // namespace
@@ -77,7 +67,7 @@ ON_3dmObjectAttributes SceneBuild::attributes(const JsonNode& node) const
         for (size_t i = 0; i < list->size(); ++i) {
             const JsonNode entry = list->at(i);
             entry.requireObject({"kind", "on", "settings"});
-            auto modifier = makeModifier(entry.at("kind").choice(scene::modifierNames));
+            auto modifier = scene::makeModifier(entry.at("kind").choice(scene::modifierNames));
             if (a.GetUserData(modifier->m_userdata_uuid))
                 entry.at("kind").fail("the object has this modifier already");
             modifier->SetOn(entry.boolean("on", true));

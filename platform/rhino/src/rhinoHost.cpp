@@ -1,5 +1,7 @@
 #include "rhinoHost/RhinoHost.h"
 
+#include "notifyRegistered.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cwctype>
@@ -132,25 +134,10 @@ void setPlugInFile(const CRhinoPlugIn* plugIn, const std::filesystem::path& file
 
 void notifyIdle(unsigned int count)
 {
-    std::vector<CRhinoIsIdle*> watchers;
-    {
-        auto& r = registry();
-        std::lock_guard lock(r.mutex);
-        watchers = r.idleWatchers;
-    }
     CRhinoIsIdle::CParameters params;
     params.m_count = count;
-    for (CRhinoIsIdle* w : watchers) {
-        // A watcher may unregister another (or itself) from inside Notify.
-        bool stillThere;
-        {
-            auto& r = registry();
-            std::lock_guard lock(r.mutex);
-            stillThere = std::find(r.idleWatchers.begin(), r.idleWatchers.end(), w) != r.idleWatchers.end();
-        }
-        if (stillThere && w->IsEnabled())
-            w->Notify(params);
-    }
+    auto& r = registry();
+    notifyRegistered(r.mutex, r.idleWatchers, params);
 }
 
 void registerIdleWatcher(CRhinoIsIdle* watcher)

@@ -127,6 +127,10 @@ private:
     void checkObject(const CRhinoObject& object) const;
     // A member that references a definition must not lead back to the definition containing it.
     void checkNoCycle(const ON_UUID& containerId, const CRhinoObject& member) const;
+    // Gives a new object its id, document and flags and stores it: in the object list for a
+    // document object, only by id for a block-definition member. Refuses an id in use.
+    CRhinoObject& storeObject(std::unique_ptr<CRhinoObject> object, const ON_3dmObjectAttributes& attributes,
+                              bool definitionMember);
     CRhinoObject& replaceMember(const CRhinoObject& member, std::unique_ptr<CRhinoObject> replacement);
     CRhinoLight& replaceLight(const CRhinoLight& light, std::unique_ptr<CRhinoLight> replacement);
 

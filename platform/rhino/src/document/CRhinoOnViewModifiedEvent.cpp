@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "../notifyRegistered.h"
 #include "rhinoHost/Notifications.h"
 
 namespace {
@@ -62,24 +63,10 @@ void notifyViewModified(CRhinoView* view)
 {
     if (notificationsOff())
         return;
-    std::vector<CRhinoOnViewModifiedEvent*> watchers;
-    {
-        auto& r = registry();
-        std::lock_guard lock(r.mutex);
-        watchers = r.watchers;
-    }
     CRhinoOnViewModifiedEvent::CParameters params;
     params.m_view = view;
-    for (CRhinoOnViewModifiedEvent* watcher : watchers) {
-        bool stillThere;
-        {
-            auto& r = registry();
-            std::lock_guard lock(r.mutex);
-            stillThere = std::find(r.watchers.begin(), r.watchers.end(), watcher) != r.watchers.end();
-        }
-        if (stillThere && watcher->IsEnabled())
-            watcher->Notify(params);
-    }
+    auto& r = registry();
+    notifyRegistered(r.mutex, r.watchers, params);
 }
 
 } // namespace rhinohost

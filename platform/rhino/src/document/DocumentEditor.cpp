@@ -95,6 +95,14 @@ CRhinoObject& DocumentEditor::addObject(std::unique_ptr<CRhinoObject> object, co
     if (object->Document())
         refuse("the object is in a document already");
     checkAttributes(attributes);
+    CRhinoObject& added = storeObject(std::move(object), attributes, false);
+    forEachEventWatcher([&](CRhinoEventWatcher& w) { w.OnAddObject(m_doc, added); });
+    return added;
+}
+
+CRhinoObject& DocumentEditor::storeObject(std::unique_ptr<CRhinoObject> object,
+                                          const ON_3dmObjectAttributes& attributes, bool definitionMember)
+{
     ON_3dmObjectAttributes own = attributes;
     if (ON_UuidIsNil(own.m_uuid))
         own.m_uuid = ON_CreateUuid();
@@ -103,15 +111,13 @@ CRhinoObject& DocumentEditor::addObject(std::unique_ptr<CRhinoObject> object, co
     DA::setAttributes(*object, own);
     DA::setDocument(*object, &m_doc);
     DA::setDeleted(*object, false);
-    DA::setInstanceDefinitionGeometry(*object, false);
+    DA::setInstanceDefinitionGeometry(*object, definitionMember);
     CRhinoObject& added = *object;
     DA::objectStore(m_doc).push_back(std::move(object));
-    {
-        std::unique_lock lock(DA::lock(m_doc));
+    std::unique_lock lock(DA::lock(m_doc));
+    if (!definitionMember)
         DA::objectOrder(m_doc).push_back(&added);
-        DA::objectsById(m_doc)[added.Id()] = &added;
-    }
-    forEachEventWatcher([&](CRhinoEventWatcher& w) { w.OnAddObject(m_doc, added); });
+    DA::objectsById(m_doc)[added.Id()] = &added;
     return added;
 }
 

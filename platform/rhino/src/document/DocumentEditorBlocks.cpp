@@ -101,21 +101,7 @@ CRhinoObject& DocumentEditor::addInstanceDefinitionMember(int index, std::unique
         refuse("lights cannot be members of a block definition");
     checkAttributes(attributes);
     checkNoCycle(current.Id(), *object);
-    ON_3dmObjectAttributes own = attributes;
-    if (ON_UuidIsNil(own.m_uuid))
-        own.m_uuid = ON_CreateUuid();
-    else if (m_doc.LookupObject(own.m_uuid))
-        refuse("the document has an object with id " + text(own.m_uuid) + " already");
-    DA::setAttributes(*object, own);
-    DA::setDocument(*object, &m_doc);
-    DA::setDeleted(*object, false);
-    DA::setInstanceDefinitionGeometry(*object, true);
-    CRhinoObject& added = *object;
-    DA::objectStore(m_doc).push_back(std::move(object));
-    {
-        std::unique_lock lock(DA::lock(m_doc));
-        DA::objectsById(m_doc)[added.Id()] = &added;
-    }
+    CRhinoObject& added = storeObject(std::move(object), attributes, true);
     const ON_InstanceDefinition old = current;
     auto record = std::make_unique<CRhinoInstanceDefinition>(current);
     ON_SimpleArray<ON_UUID> ids = current.InstanceGeometryIdList();
