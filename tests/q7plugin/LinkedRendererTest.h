@@ -8,7 +8,7 @@
 #include "Q7Plugin.h"
 #include "Q7PluginTesting.h"
 #include "RendererProcess.h"
-#include "ScratchDir.h"
+#include "TempDir.h"
 #include "q7wire/WideText.h"
 
 #include <chrono>
@@ -88,7 +88,7 @@ protected:
         return nullptr;
     }
 
-    q7test::ScratchDir dir{"q7-link-тест"};
+    TempDir dir{"q7-link-тест"};
     q7test::PortLease lease;
     std::unique_ptr<q7test::RendererProcess> renderer;
 };

@@ -1,6 +1,6 @@
 // "1.q7Mesh" and "q7material.xml": written files read back equal; damaged ones are refused with a
 // message naming the damage.
-#include "ScratchDir.h"
+#include "TempDir.h"
 #include "ZipWriter.h"
 #include "q7wire/MaterialFile.h"
 #include "q7wire/MeshFile.h"
@@ -48,7 +48,7 @@ std::string expectRefused(const std::string& bytes)
 
 TEST(MeshFile, ReadsBackWhatWasWritten)
 {
-    q7test::ScratchDir dir;
+    TempDir dir;
     writeMeshFile(dir / "1.q7Mesh", model());
     const std::string bytes = q7test::readFile(dir / "1.q7Mesh");
     EXPECT_EQ(bytes.substr(0, 8), "Q7MESH1\n");
@@ -60,7 +60,7 @@ TEST(MeshFile, ReadsBackWhatWasWritten)
 
 TEST(MeshFile, TruncatedOrAlteredFilesAreRefused)
 {
-    q7test::ScratchDir dir;
+    TempDir dir;
     writeMeshFile(dir / "1.q7Mesh", model());
     const std::string good = q7test::readFile(dir / "1.q7Mesh");
     EXPECT_NE(expectRefused(good.substr(0, good.size() - 1)).find("truncated"), std::string::npos);
@@ -76,7 +76,7 @@ TEST(MeshFile, TruncatedOrAlteredFilesAreRefused)
 
 TEST(MeshFile, AFileThatCannotBeWrittenIsMissingNotPartial)
 {
-    q7test::ScratchDir dir;
+    TempDir dir;
     EXPECT_THROW(writeMeshFile(dir / "no-such-folder" / "1.q7Mesh", model()), std::runtime_error);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -91,7 +91,7 @@ TEST(MaterialFile, ReadsBackWhatWasWrittenWithAnyText)
     m.set("EmissiveSwitcher", int32_t{-3});
     m.set("Diffuse Map", std::string("/textures/кирпич 砖.jpg"));
     const MaterialFile file{1, {m, MaterialState{"_0000", 0, true, {}}}};
-    q7test::ScratchDir dir;
+    TempDir dir;
     writeMaterialFile(dir / "q7material.xml", file);
     EXPECT_EQ(readMaterialFile(q7test::readFile(dir / "q7material.xml")), file);
 }

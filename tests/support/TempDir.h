@@ -1,24 +1,15 @@
-// A temporary folder with a non-ASCII name, removed with its content at the end of the scope.
+// A fresh folder under the system's temporary folder, removed with everything in it at the end of
+// the scope. The name carries non-ASCII characters, so every test that writes files also checks
+// that paths are not narrowed on the way.
 #pragma once
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 class TempDir {
 public:
-    explicit TempDir(const std::string& prefix = "q7test")
-    {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                (prefix + "_новый_" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
+    explicit TempDir(const std::string& prefix = "q7test");
+    ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 

@@ -1,6 +1,6 @@
 // Packaged scenes: both layouts read back; a damaged package is refused naming the entry at fault.
 #include "PackageReader.h"
-#include "ScratchDir.h"
+#include "TempDir.h"
 #include "ZipWriter.h"
 #include "q7wire/MaterialFile.h"
 #include "q7wire/MeshFile.h"
@@ -12,7 +12,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string meshFile(const q7test::ScratchDir& dir, const std::string& id)
+std::string meshFile(const TempDir& dir, const std::string& id)
 {
     q7wire::NodeOp node;
     node.id = id;
@@ -47,7 +47,7 @@ std::string refusal(const std::filesystem::path& package)
 
 TEST(PackageReader, ModelFoldersWithGroupIndexAndIcon)
 {
-    q7test::ScratchDir dir;
+    TempDir dir;
     const auto package = dir / "сцена.q7a";
     q7test::writeZip(package, {{"groupInfo.json", R"({"children":["A","B"]})"},
                                {"icon.png", std::string("\x89PNG\r\n\x1a\n", 8)},
@@ -69,7 +69,7 @@ TEST(PackageReader, ModelFoldersWithGroupIndexAndIcon)
 
 TEST(PackageReader, SingleModelAtTheTop)
 {
-    q7test::ScratchDir dir;
+    TempDir dir;
     const auto package = dir / "one.q7a";
     q7test::writeZip(package, {{"info.json", R"({"productId":"X"})"},
                                {"1.q7Mesh", meshFile(dir, "node-x")},
@@ -86,7 +86,7 @@ TEST(PackageReader, SingleModelAtTheTop)
 
 TEST(PackageReader, DamagedPackagesAreRefusedNamingTheEntry)
 {
-    q7test::ScratchDir dir;
+    TempDir dir;
     const std::string mesh = meshFile(dir, "n");
     std::string altered = mesh;
     altered[40] ^= 0x20;

@@ -3,7 +3,7 @@
 #include "PortLease.h"
 #include "ProcessRunner.h"
 #include "RendererProcess.h"
-#include "ScratchDir.h"
+#include "TempDir.h"
 #include "ZipWriter.h"
 #include "q7wire/Frames.h"
 #include "q7wire/MeshFile.h"
@@ -74,7 +74,7 @@ protected:
 
     bool stillServing() { return renderer.request({{"request", "info"}}).value("code", -1) == 0; }
 
-    q7test::ScratchDir dir;
+    TempDir dir;
     q7test::PortLease lease;
     q7test::RendererProcess renderer;
 };
@@ -174,7 +174,7 @@ TEST_F(RendererServerTest, CommandLineClientsReachTheRunningRenderer)
 
 TEST(RendererData, UnreadableProjectFileIsSetAsideNotLost)
 {
-    q7test::ScratchDir dir;
+    TempDir dir;
     q7test::PortLease lease;
     std::filesystem::create_directories(dir / "data");
     std::ofstream(dir / "data" / "projects.json") << "{broken";
