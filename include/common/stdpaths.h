@@ -11,4 +11,9 @@ namespace stdpaths {
 std::filesystem::path fromWide(const std::wstring& text);
 std::wstring toWide(const std::filesystem::path& path);
 
+// True when something (a folder or a file) is at path, or when the folder and its missing
+// parents could be created; false with a warning in the log otherwise. Callers that need a
+// folder test what they got. Any thread.
+bool makeDirExists(const std::filesystem::path& path);
+
 } // namespace stdpaths
