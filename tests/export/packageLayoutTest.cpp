@@ -48,6 +48,8 @@ struct QuaternionCase {
     float w, x, y, z;
 };
 
+void PrintTo(const QuaternionCase& c, std::ostream* os) { *os << c.name; }
+
 class DecomposeInstanceRotation : public ::testing::TestWithParam<QuaternionCase> {};
 
 TEST_P(DecomposeInstanceRotation, PicksTheLargestCandidateWithTiesToTheEarlierOne)
