@@ -17,6 +17,7 @@
 #include "logging/q7LogFormatters.h"
 #include "logging/q7Logging.h"
 #include "sync/rendererQueries.h"
+#include "ui/UiText.h"
 #include "update/q7UpdateCheck.h"
 
 const wchar_t* const kPlugInName = L"Q7 Tidelink for Rhino";
@@ -28,7 +29,6 @@ const char* const kBuildStamp = __DATE__ " " __TIME__;
 namespace {
 
 constexpr wchar_t kMutexName[] = L"Q7 Tidelink for Rhino";
-constexpr LANGID kChinesePrc = 2052;
 // wxWidgets' language "Chinese (Simplified, China)".
 constexpr int kWxLanguageChineseChina = 130;
 
@@ -94,7 +94,7 @@ BOOL CQ7TidelinkPlugIn::OnLoadPlugIn()
         wxString(stdpaths::toWide(stdpaths::fromWide(getPlugInFolderPath()) / "locales")));
     auto* translations = new wxTranslations;
     wxTranslations::Set(translations);
-    if (GetSystemDefaultLangID() == kChinesePrc)
+    if (systemLanguageIsChinese())
         translations->AddCatalog("wxstd", static_cast<wxLanguage>(kWxLanguageChineseChina));
 
     return TRUE;

@@ -1,22 +1,16 @@
 #include "SyncState.h"
 
 #include "common/q7CommandLine.h"
+#include "ui/UiText.h"
 
 namespace {
 
-constexpr LANGID kChinesePrc = 2052;
-
-bool chinese() { return GetSystemDefaultLangID() == kChinesePrc; }
-
-void messageBox(const wchar_t* english, const wchar_t* chinese_)
-{
-    RhinoMessageBox(chinese() ? chinese_ : english, messageBoxTitle(), MB_OK);
-}
+void messageBox(const BilingualText& text) { RhinoMessageBox(inSystemLanguage(text), messageBoxTitle(), MB_OK); }
 
 bool refuseNotConnected()
 {
     printToCommandLine("Not connected!\n");
-    messageBox(L"Not connected! Connect to V7 Ireduz first.", L"未连接！请先连接Q7渲染器。");
+    messageBox(txtNotConnected);
     return false;
 }
 
@@ -33,7 +27,7 @@ bool checkOperationAllowed(const SyncState& state, CRhinoDoc* doc, SyncOperation
     switch (op) {
     case OpStart:
         if (!doc || !doc->GetPathName() || !*doc->GetPathName()) {
-            messageBox(L"Please save current file and retry", L"请保存当前文件后重试");
+            messageBox(txtSaveFirst);
             return false;
         }
         if (state.connected) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Q7Plugin.h"
+#include "SyncState.h"
 #include "q7RhEventWatcher.h"
 #include "q7RhExporterBatch.h"
 #include "q7RhViewModifiedHandler.h"
@@ -48,6 +49,17 @@ public:
 private:
     // True when the update prompt was shown: the operation then ends at once.
     bool updatePromptTakesOver();
+    // The frame of the sync operations, in this order: the update prompt's one chance, op's
+    // precondition checked for target, work (true when it did its work), the state update, then
+    // after. The second form checks the session's document and has nothing after the update.
+    template <class Work, class After>
+    bool runOperation(SyncOperation op, CRhinoDoc* target, Work&& work, After&& after);
+    template <class Work>
+    bool runOperation(SyncOperation op, Work&& work);
+    // Runs work; a failure is logged and answers false, and one with a known cause (an exception
+    // of the standard library's kind) also stops the session.
+    template <class Work>
+    bool stopOnFailure(const char* failure, Work&& work);
 
     std::unique_ptr<Q7RhViewModifiedHandler> viewSyncHolder;
     CRhinoDoc* doc = nullptr;
@@ -61,13 +73,3 @@ private:
 // Created on first use (thread-safe); destroyed when the plug-in library is detached.
 SyncController& syncControllerInstance();
 
-// Links a freshly created session to the renderer for the saved document: launch or link,
-// version floor, compatibility question, metadata, mesh stream, processed-sync connection. Every
-// failure has been shown when it returns false; the session is left to the caller.
-bool connectRenderer(CRhinoDoc* doc, SessionHandle session);
-// The session's project was last synced with the old texture transfer (or says nothing of it).
-bool archieveUsingLegacyTexAlgo(SessionHandle session);
-// The same judgement on the metadata text (JSON whose "metadata" member holds JSON text).
-bool archieveUsingLegacyTexAlgo(const std::string& metadataText);
-// Asks whether such a project may be synced all the same; true for Sync.
-bool confirmLegacyTextureSync();

@@ -4,7 +4,6 @@
 #include <future>
 #include <string>
 
-#include <nlohmann/json.hpp>
 #include <wx/animate.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -12,6 +11,7 @@
 #include "common/q7PlugInAccess.h"
 #include "common/stdpaths.h"
 #include "logging/q7Logging.h"
+#include "sync/ProjectPlugInVersion.h"
 #include "sync/rendererQueries.h"
 
 namespace {
@@ -23,34 +23,16 @@ constexpr UINT kRendererReady = WM_USER + 1;
 constexpr int kQuickWaits = 8;
 constexpr auto kQuickWait = std::chrono::milliseconds(8);
 constexpr int kTimerMs = 2;
-constexpr char kPlugInInfoPrefix[] = "Rhino-";
 
 } // namespace
 
 std::optional<Version4> Q7Client::getQ7ProjectMetaData(SessionHandle session)
 {
     const std::string text = projectMetaDataText(session);
-    try {
-        const auto outer = nlohmann::json::parse(text);
-        if (!outer.is_object() || !outer.contains("metadata"))
-            return std::nullopt;
-        const auto inner = nlohmann::json::parse(outer["metadata"].get<std::string>());
-        if (!inner.is_object() || !inner.contains("dccPluginInfo"))
-            return std::nullopt;
-        const std::string info = inner["dccPluginInfo"].get<std::string>();
-        if (info.empty() || info.rfind(kPlugInInfoPrefix, 0) != 0)
-            return std::nullopt;
-        Version4 version;
-        const std::string rest = info.substr(sizeof(kPlugInInfoPrefix) - 1);
-        if (!parseVersion4(version, rest.data(), rest.data() + rest.size()))
-            return std::nullopt;
-        return version;
-    } catch (const std::exception& e) {
-        Q7_LOG_WARN("{} {}", text, e.what());
-    } catch (...) {
-        Q7_LOG_WARN("{}", text);
-    }
-    return std::nullopt;
+    const ProjectPlugInVersion recorded = ProjectPlugInVersion::read(text);
+    if (!recorded.malformed.empty())
+        Q7_LOG_WARN("{} {}", text, recorded.malformed);
+    return recorded.version;
 }
 
 BEGIN_MESSAGE_MAP(Q7Client::Q7BusyDialog, CRhinoDialog)

@@ -6,7 +6,7 @@ namespace {
 
 // Chinese (PRC). Read once, when the library is attached: later changes of the system setting
 // take effect at the next load.
-const bool chinese = GetSystemDefaultLangID() == 2052;
+const bool chinese = GetSystemDefaultLangID() == kChinesePrc;
 
 constexpr const wchar_t* pick(bool zh, const wchar_t* chineseText, const wchar_t* englishText)
 {
@@ -14,6 +14,13 @@ constexpr const wchar_t* pick(bool zh, const wchar_t* chineseText, const wchar_t
 }
 
 } // namespace
+
+bool systemLanguageIsChinese() { return GetSystemDefaultLangID() == kChinesePrc; }
+
+const wchar_t* inSystemLanguage(const BilingualText& text)
+{
+    return systemLanguageIsChinese() ? text.chinese : text.english;
+}
 
 const wchar_t* const txtExport = pick(chinese, L"导出", L"Export");
 const wchar_t* const txtExportAll = pick(chinese, L"导出全部", L"Export All");
@@ -55,3 +62,32 @@ const wchar_t* const txtNewVersion = pick(chinese, L" 发现新版: %s \n 当前
                                           L" New version: %s \n Current version: %s \n\n Click OK to download.");
 const wchar_t* const txtProcessingMaterial = pick(chinese, L"处理材质 ...", L"Processing material ...");
 const wchar_t* const txtBuildingArchive = pick(chinese, L"正在生成Q7a...", L"Building Q7a...");
+
+const BilingualText txtSaveFirst{L"请保存当前文件后重试", L"Please save current file and retry"};
+const BilingualText txtNotConnected{L"未连接！请先连接Q7渲染器。", L"Not connected! Connect to V7 Ireduz first."};
+const BilingualText txtRendererNotFound{
+    L"启动Q7渲染器失败! 未能找到Q7渲染器安装路径。点击\"确定\"手动指定安装目录。",
+    L"Failed to start the V7 Ireduz! Failed to find the V7 Ireduz installation path. Click OK to manually specify "
+    L"the installation directory."};
+const BilingualText txtRendererNotOpen{L"未开启Q7渲染器", L"The V7 Ireduz is not opening"};
+const BilingualText txtVersionUnsupported{L"版本不支持", L"Please install the latest version of V7 Ireduz"};
+const BilingualText txtRendererRendering{
+    L"渲染器正在工作中,请稍后重试", L"Please retry after exit rendering mode or finish the rendering within V7 Ireduz"};
+const BilingualText txtRendererUpdating{L"渲染器正在升级,请升级完成后重试", L"Please retry after V7 Ireduz finish update"};
+// English systems are not told.
+const BilingualText txtUserCancelled{L"用户取消", nullptr};
+const BilingualText txtLaunchManually{L"请先启动Q7渲染器到欢迎页后重新联动", L"Please launch V7 Ireduz manually then sync again"};
+const BilingualText txtNetworkError{L"网络错误", L"Network error, please check the status of network connection"};
+const BilingualText txtModelLinkBroken{L"与Q7渲染器的模型关联已断开",
+                                       L"Q7The model association with the V7 Ireduz has been broken"};
+const BilingualText txtInstallFolderSet{L"成功指定安装目录。请重试。",
+                                        L"The installation directory was successfully specified. Please try again."};
+const BilingualText txtInstallFolderIncorrect{L"此安装路径不正确!", L"This path is incorrect!"};
+const BilingualText txtSyncButton{L"同步", L"Sync"};
+const BilingualText txtCancelButton{L"取消", L"Cancel"};
+const BilingualText txtSettingsTitle{L"Rhino Q7 设置", L"Rhino Q7 Settings"};
+const BilingualText txtCheckVersion{L"检测版本", L"CHECK VERSION"};
+const BilingualText txtCurrentVersion{L"当前版本: {}", L"Current version: {}"};
+const BilingualText txtNewerPlugInVersion{L"新的可获得Q7同步插件版本: {}\n当前的Q7同步插件版本: {}",
+                                          L"Latest Q7 Sync Version Available: {}\nCurrent Q7 Sync Version: {}"};
+const BilingualText txtNewestAlready{L"已经是最新版本: {}", L"This is already the newest version: {}"};

@@ -13,37 +13,25 @@
 #include "common/q7PlugInAccess.h"
 #include "common/q7TextConversion.h"
 #include "plugin/Q7TidelinkPlugin.h"
+#include "ui/UiText.h"
 #include "update/q7UpdateCheck.h"
 
 namespace {
 
-constexpr LANGID kChinesePrc = 2052;
 constexpr wchar_t kBoxCaption[] = L"Rhino Q7 Tidelink";
-
-bool chinese() { return GetSystemDefaultLangID() == kChinesePrc; }
-
-const wchar_t* settingsTitle() { return chinese() ? L"Rhino Q7 设置" : L"Rhino Q7 Settings"; }
-const wchar_t* buttonText() { return chinese() ? L"检测版本" : L"CHECK VERSION"; }
-const wchar_t* versionLine() { return chinese() ? L"当前版本: {}" : L"Current version: {}"; }
-const wchar_t* newerVersionText()
-{
-    return chinese() ? L"新的可获得Q7同步插件版本: {}\n当前的Q7同步插件版本: {}"
-                     : L"Latest Q7 Sync Version Available: {}\nCurrent Q7 Sync Version: {}";
-}
-const wchar_t* newestAlreadyText() { return chinese() ? L"已经是最新版本: {}" : L"This is already the newest version: {}"; }
 
 } // namespace
 
 void buildSettingsPanel(Q7CWxDialog::wxNativeContaienrWindowCDlg* container)
 {
-    container->SetTitle(settingsTitle());
+    container->SetTitle(inSystemLanguage(txtSettingsTitle));
     auto* outer = new wxBoxSizer(wxVERTICAL);
     auto* panel = new wxPanel(container, wxID_ANY, wxPoint(5, 5), wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     auto* inner = new wxBoxSizer(wxVERTICAL);
     auto* button =
-        new wxButton(panel, wxID_ANY, buttonText(), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+        new wxButton(panel, wxID_ANY, inSystemLanguage(txtCheckVersion), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
     const std::wstring version = plugInInstance()->PlugInVersion();
-    auto* label = new wxStaticText(panel, wxID_ANY, fmt::format(fmt::runtime(versionLine()), version),
+    auto* label = new wxStaticText(panel, wxID_ANY, fmt::format(fmt::runtime(inSystemLanguage(txtCurrentVersion)), version),
                                    wxDefaultPosition, wxDefaultSize, 0, "staticText");
     inner->Add(button, 0, wxALIGN_CENTER, 0);
     inner->Add(label, 0, wxALIGN_CENTER, 0);
@@ -65,7 +53,7 @@ void onCheckVersion(wxCommandEvent& event)
     const UpdateInfo info = parseUpdateInfo();
     if (info.valid && info.canUpgrade) {
         const std::wstring message =
-            fmt::format(fmt::runtime(newerVersionText()), wideFromUtf8(info.latestVersion), version);
+            fmt::format(fmt::runtime(inSystemLanguage(txtNewerPlugInVersion)), wideFromUtf8(info.latestVersion), version);
         if (wxMessageBox(message, kBoxCaption, wxOK | wxCANCEL) == wxOK) {
             const bool opened = openDownloadAddress(info.address);
             Q7ReporterPair usage("management");
@@ -74,5 +62,5 @@ void onCheckVersion(wxCommandEvent& event)
         }
         return;
     }
-    wxMessageBox(fmt::format(fmt::runtime(newestAlreadyText()), version), kBoxCaption, wxOK);
+    wxMessageBox(fmt::format(fmt::runtime(inSystemLanguage(txtNewestAlready)), version), kBoxCaption, wxOK);
 }

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "sync/cmdImplement.h"
+#include "sync/connectRenderer.h"
 
 namespace {
 
