@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libwxgtk3.2-dev libgtk-3-dev libglib2.0-dev
   libspdlog-dev libfmt-dev nlohmann-json3-dev libboost-dev
-  libtbb-dev libcurl4-openssl-dev zlib1g-dev libminizip-dev
+  libtbb-dev libcurl4-openssl-dev zlib1g-dev libminizip-dev libdeflate-dev 7zip
   libassimp-dev assimp-testmodels libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openssl

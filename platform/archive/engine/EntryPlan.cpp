@@ -1,0 +1,183 @@
+#include "EntryPlan.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unordered_set>
+
+#include "archive/ArchiveError.h"
+
+namespace archive {
+
+namespace {
+
+std::string inQuotes(const std::string& path)
+{
+    return "\"" + path + "\"";
+}
+
+[[noreturn]] void failWithErrno(const std::string& what, const std::string& path, int error)
+{
+    throw ArchiveError(what + " " + inQuotes(path) + ": " + std::strerror(error));
+}
+
+bool isUtf8(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t n;
+        uint32_t cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + n >= text.size())
+            return false;
+        for (size_t k = 1; k <= n; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        // Overlong forms, surrogates and values past Unicode are not UTF-8.
+        static const uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+bool isPrecompressed(const std::string& name)
+{
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string ext = name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == "png" || ext == "jpg" || ext == "jpeg";
+}
+
+// The name an added path goes under: its last element, also when written with a trailing slash.
+std::string ownName(const std::string& path)
+{
+    std::filesystem::path p = std::filesystem::path(path).lexically_normal();
+    if (!p.has_filename())
+        p = p.parent_path();
+    return p.filename().string();
+}
+
+} // namespace
+
+EntryPlan::EntryPlan(const std::vector<ZipJob::Input>& inputs, uint64_t chunkSize) : chunkSize_(chunkSize)
+{
+    for (const auto& input : inputs) {
+        const std::string name = ownName(input.path);
+        if (name.empty() || name == "." || name == "..")
+            throw ArchiveError("cannot add " + inQuotes(input.path) + ": it has no name of its own");
+        struct stat st {};
+        if (::stat(input.path.c_str(), &st) != 0)
+            failWithErrno("cannot add", input.path, errno);
+        if (input.directory) {
+            if (!S_ISDIR(st.st_mode))
+                throw ArchiveError("cannot add " + inQuotes(input.path) + ": not a folder");
+            addDirectory(input.path, name);
+        } else {
+            if (!S_ISREG(st.st_mode))
+                throw ArchiveError("cannot add " + inQuotes(input.path) + ": not a regular file");
+            addFile(input.path, name);
+        }
+    }
+    std::unordered_set<std::string_view> names;
+    for (const auto& entry : entries_)
+        if (!names.insert(entry.name).second)
+            throw ArchiveError("two entries would be named " + inQuotes(entry.name));
+}
+
+void EntryPlan::append(PlannedEntry entry)
+{
+    if (!isUtf8(entry.name))
+        throw ArchiveError("cannot add " + inQuotes(entry.source) + ": its name is not UTF-8");
+    entry.unitCount = entry.directory || entry.size == 0 ? 1 : (entry.size + chunkSize_ - 1) / chunkSize_;
+    unitCount_ += entry.unitCount;
+    totalBytes_ += entry.size;
+    entries_.push_back(std::move(entry));
+}
+
+void EntryPlan::addFile(const std::string& source, const std::string& name)
+{
+    struct stat st {};
+    if (::stat(source.c_str(), &st) != 0)
+        failWithErrno("cannot read", source, errno);
+    PlannedEntry entry;
+    entry.source = source;
+    entry.name = name;
+    entry.size = static_cast<uint64_t>(st.st_size);
+    entry.modified = st.st_mtime;
+    entry.mode = st.st_mode & 07777;
+    entry.precompressed = isPrecompressed(name);
+    append(std::move(entry));
+}
+
+void EntryPlan::addDirectory(const std::string& source, const std::string& name)
+{
+    struct stat st {};
+    if (::stat(source.c_str(), &st) != 0)
+        failWithErrno("cannot read", source, errno);
+    PlannedEntry entry;
+    entry.source = source;
+    entry.name = name + "/";
+    entry.directory = true;
+    entry.modified = st.st_mtime;
+    entry.mode = st.st_mode & 07777;
+    append(std::move(entry));
+
+    DIR* dir = ::opendir(source.c_str());
+    if (!dir)
+        failWithErrno("cannot read the folder", source, errno);
+    std::vector<std::string> children;
+    errno = 0;
+    while (const dirent* d = ::readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
+            children.emplace_back(d->d_name);
+        errno = 0;
+    }
+    const int readError = errno;
+    ::closedir(dir);
+    if (readError)
+        failWithErrno("cannot read the folder", source, readError);
+    std::sort(children.begin(), children.end());
+
+    for (const auto& child : children) {
+        const std::string path = source + "/" + child;
+        struct stat cst {};
+        if (::lstat(path.c_str(), &cst) != 0)
+            failWithErrno("cannot read", path, errno);
+        // A link counts as the file it names; linked folders are left out, so no loop can form.
+        const bool link = S_ISLNK(cst.st_mode);
+        if (link && ::stat(path.c_str(), &cst) != 0)
+            continue;
+        if (S_ISDIR(cst.st_mode) && !link)
+            addDirectory(path, name + "/" + child);
+        else if (S_ISREG(cst.st_mode))
+            addFile(path, name + "/" + child);
+    }
+}
+
+} // namespace archive

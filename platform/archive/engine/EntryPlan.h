@@ -1,0 +1,34 @@
+// The entries of an archive in the order they are written: each input in the order it was added,
+// a folder before its content, each folder level in byte-wise name order. Runs on the packing
+// thread before any output exists.
+#pragma once
+
+#include <vector>
+
+#include "PlannedEntry.h"
+#include "archive/ZipEngine.h"
+
+namespace archive {
+
+class EntryPlan {
+public:
+    // Throws ArchiveError for an input that is missing, of the wrong kind, unreadable, or whose
+    // name is not UTF-8, and for two entries of one name.
+    EntryPlan(const std::vector<ZipJob::Input>& inputs, uint64_t chunkSize);
+
+    const std::vector<PlannedEntry>& entries() const { return entries_; }
+    uint64_t totalBytes() const { return totalBytes_; }
+    uint64_t unitCount() const { return unitCount_; }
+
+private:
+    void addFile(const std::string& source, const std::string& name);
+    void addDirectory(const std::string& source, const std::string& name);
+    void append(PlannedEntry entry);
+
+    uint64_t chunkSize_;
+    std::vector<PlannedEntry> entries_;
+    uint64_t totalBytes_ = 0;
+    uint64_t unitCount_ = 0;
+};
+
+} // namespace archive

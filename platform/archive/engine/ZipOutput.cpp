@@ -1,0 +1,166 @@
+#include "ZipOutput.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include <minizip/zip.h>
+
+#include "archive/ArchiveError.h"
+
+namespace archive {
+
+namespace {
+
+constexpr uLong kMadeByUnix = (3u << 8) | 45u;
+constexpr uLong kUtf8Names = 1u << 11;
+// Deflate may grow incompressible data a little; entries this large get ZIP64 size fields.
+constexpr uint64_t kZip64Threshold = 0xFF000000ull;
+
+uLong dosDateTime(time_t t)
+{
+    tm local {};
+    if (!localtime_r(&t, &local) || local.tm_year < 80)
+        return (1u << 21) | (1u << 16);  // 1980-01-01, the first day a ZIP date can hold
+    if (local.tm_year > 207)
+        local = tm{59, 59, 23, 31, 11, 207, 0, 0, 0, 0, nullptr};
+    return (static_cast<uLong>(local.tm_year - 80) << 25) | (static_cast<uLong>(local.tm_mon + 1) << 21) |
+           (static_cast<uLong>(local.tm_mday) << 16) | (static_cast<uLong>(local.tm_hour) << 11) |
+           (static_cast<uLong>(local.tm_min) << 5) | static_cast<uLong>(local.tm_sec / 2);
+}
+
+} // namespace
+
+ZipOutput::ZipOutput(const std::string& path) : path_(path)
+{
+    errno = 0;
+    zip_ = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (!zip_)
+        throw ArchiveError("cannot create \"" + path + "\": " + std::strerror(errno ? errno : EIO));
+}
+
+ZipOutput::~ZipOutput()
+{
+    if (!zip_)
+        return;
+    zipClose(zip_, nullptr);
+    ::unlink(path_.c_str());
+}
+
+void ZipOutput::fail(const std::string& what, int result)
+{
+    const int error = errno;
+    std::string reason = result == ZIP_ERRNO && error ? std::strerror(error) : "minizip error " + std::to_string(result);
+    throw ArchiveError(what + " \"" + path_ + "\": " + reason);
+}
+
+void ZipOutput::beginEntry(const PlannedEntry& entry, int method)
+{
+    zip_fileinfo info {};
+    info.dosDate = dosDateTime(entry.modified);
+    // Unix mode in the high half; the low byte keeps the MS-DOS folder flag for other readers.
+    info.external_fa = entry.directory ? ((040000u | entry.mode) << 16) | 0x10u : (0100000u | entry.mode) << 16;
+    entryName_ = entry.name;
+    ++entries_;
+    errno = 0;
+    const int result = zipOpenNewFileInZip4_64(zip_, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                               method, method ? 6 : 0, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY,
+                                               nullptr, 0, kMadeByUnix, kUtf8Names,
+                                               entry.size >= kZip64Threshold ? 1 : 0);
+    if (result != ZIP_OK)
+        fail("cannot write \"" + entryName_ + "\" to", result);
+}
+
+void ZipOutput::write(const unsigned char* data, uint64_t size)
+{
+    while (size > 0) {
+        const unsigned piece = static_cast<unsigned>(std::min<uint64_t>(size, 1u << 30));
+        errno = 0;
+        const int result = zipWriteInFileInZip(zip_, data, piece);
+        if (result != ZIP_OK)
+            fail("cannot write \"" + entryName_ + "\" to", result);
+        data += piece;
+        size -= piece;
+    }
+}
+
+void ZipOutput::endEntry(uint64_t uncompressedSize, uint32_t crc)
+{
+    errno = 0;
+    const int result = zipCloseFileInZipRaw64(zip_, uncompressedSize, crc);
+    if (result != ZIP_OK)
+        fail("cannot write \"" + entryName_ + "\" to", result);
+}
+
+void ZipOutput::finish()
+{
+    errno = 0;
+    const int result = zipClose(zip_, nullptr);
+    zip_ = nullptr;
+    if (result != ZIP_OK) {
+        const int error = errno;
+        ::unlink(path_.c_str());
+        errno = error;
+        fail("cannot finish", result);
+    }
+    if (entries_ >= 0xFFFF)
+        addZip64EndRecords();
+    // Only a file whose bytes are on the disk may take the place of another.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int synced = fd >= 0 ? ::fsync(fd) : -1;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (synced != 0) {
+        ::unlink(path_.c_str());
+        throw ArchiveError("cannot flush \"" + path_ + "\": " + std::strerror(error));
+    }
+}
+
+// minizip writes the ZIP64 end records only for a central directory past 4 GiB; a count that does
+// not fit 16 bits needs them too. The end record it wrote is replaced by the three records.
+void ZipOutput::addZip64EndRecords()
+{
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        fail("cannot finish", ZIP_ERRNO);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    unsigned char tail[42] {};
+    const bool read = size >= 42 && ::pread(fd, tail, sizeof tail, size - 42) == 42;
+    auto u16 = [&](int at) { return uint32_t(tail[at]) | uint32_t(tail[at + 1]) << 8; };
+    auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+    if (!read || u32(20) != 0x06054b50) {
+        ::close(fd);
+        ::unlink(path_.c_str());
+        throw ArchiveError("cannot finish \"" + path_ + "\": the end record is not where it belongs");
+    }
+    if (u32(0) == 0x07064b50) {  // already there
+        ::close(fd);
+        return;
+    }
+    const uint64_t directorySize = u32(20 + 12), directoryOffset = u32(20 + 16);
+    const uint64_t recordOffset = static_cast<uint64_t>(size) - 22;
+    std::string out;
+    auto put = [&](uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    put(0x06064b50, 4), put(44, 8), put(kMadeByUnix, 2), put(45, 2), put(0, 4), put(0, 4);
+    put(entries_, 8), put(entries_, 8), put(directorySize, 8), put(directoryOffset, 8);
+    put(0x07064b50, 4), put(0, 4), put(recordOffset, 8), put(1, 4);
+    put(0x06054b50, 4), put(0, 2), put(0, 2), put(0xFFFF, 2), put(0xFFFF, 2);
+    put(directorySize, 4), put(directoryOffset, 4), put(0, 2);
+    const bool written = ::pwrite(fd, out.data(), out.size(), static_cast<off_t>(recordOffset)) ==
+                         static_cast<ssize_t>(out.size());
+    const int error = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlink(path_.c_str());
+        throw ArchiveError("cannot finish \"" + path_ + "\": " + std::strerror(error ? error : ENOSPC));
+    }
+}
+
+} // namespace archive
