@@ -47,7 +47,15 @@ void ZipWriter::addDirectory(const std::string& utf8Path)
 void ZipWriter::compressTo(const std::string& utf8Output)
 {
     job_.output = utf8Output;
-    engine_->compress(job_);
+    // What the library throws is made again here: an exception object whose code lies in the
+    // library would be unusable once the library is unloaded, and callers unload it early.
+    try {
+        engine_->compress(job_);
+    } catch (const std::exception& e) {
+        throw ArchiveError(e.what());
+    } catch (...) {
+        throw ArchiveError("packing failed for an unknown reason");
+    }
 }
 
 } // namespace archive
