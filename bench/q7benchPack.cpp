@@ -1,0 +1,398 @@
+// q7bench-pack: packing an export's working folder into a ZIP container, our writer against 7-Zip.
+//
+// From a fixed seed it makes a working folder shaped like an export of about 300 MB: model folders
+// with "info.json", "1.q7Mesh" (Q7Plugin's model file: corner-expanded triangles of varied sizes, a
+// few large), "q7material.xml" and JPEG/PNG textures from a shared pool copied into the models that
+// use them; "groupInfo.json" and "icon.png" at the top. Then, interleaved, it packs the folder three
+// times with our writer (library "7z.dll" from this program's folder) and three times with
+// `7zz a -tzip -mmt=N OUT ./*` run inside the folder, both on N = hardware threads, each run in a
+// child process whose peak memory is taken from the kernel. Both archives are checked with `7zz t`.
+//
+// Usage: q7bench-pack [--mb M] [--threads N] [--dir FOLDER] [--keep]
+// The last line reads "pack/7zz at M MB: time T, size S" (medians of our time over 7-Zip's; bytes
+// of our archive over 7-Zip's).
+#include "archive/ArchiveLibrary.h"
+#include "archive/ZipWriter.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/mstream.h>
+#include <zlib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    uint64_t megabytes = 300;
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    fs::path dir;
+    bool keep = false;
+};
+
+void put32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+void putF(std::string& out, float v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+void putText(std::string& out, const std::string& text)
+{
+    put32(out, static_cast<uint32_t>(text.size()));
+    out += text;
+}
+
+std::string guidText(std::mt19937_64& rng)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string s;
+    for (int i = 0; i < 32; ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20)
+            s += '-';
+        s += hex[rng() % 16];
+    }
+    return s;
+}
+
+// A "1.q7Mesh" of one node holding a bumpy surface of about `triangles` triangles, written as
+// plain triangles (three corners each, with normals and texture coordinates), as an export writes.
+std::string meshFile(std::mt19937_64& rng, const std::string& id, uint64_t triangles)
+{
+    const int columns = 200;
+    const int rows = static_cast<int>(std::max<uint64_t>(1, triangles / (2 * columns)));
+    std::uniform_real_distribution<float> jitter(-0.5f, 0.5f);
+    const float scale = 1.0f + static_cast<float>(rng() % 100);
+    std::vector<float> heights(static_cast<size_t>((rows + 1) * (columns + 1)));
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= columns; ++c)
+            heights[static_cast<size_t>(r * (columns + 1) + c)] =
+                std::round((std::sin(r * 0.1f) * std::cos(c * 0.07f) * scale + jitter(rng)) * 1000.0f) / 1000.0f;
+
+    std::string payload;
+    put32(payload, 1);          // one operation
+    payload += char(1);         // node
+    putText(payload, id);
+    for (int i = 0; i < 16; ++i)
+        putF(payload, i % 5 == 0 ? 1.0f : 0.0f);
+    payload += char(1);
+    put32(payload, 1);          // one mesh
+    payload += char(2);         // plain triangles
+    putText(payload, "Material_" + std::to_string(rng() % 7) + "_4f2a");
+    put32(payload, 2);
+    const uint32_t vertices = static_cast<uint32_t>(rows) * columns * 6;
+    put32(payload, vertices);
+    put32(payload, 0);
+    payload += char(1);
+    payload += char(1);
+    auto corner = [&](int r, int c, auto&& emit) { emit(r, c); };
+    auto forCorners = [&](auto&& emit) {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                corner(r, c, emit), corner(r, c + 1, emit), corner(r + 1, c + 1, emit);
+                corner(r, c, emit), corner(r + 1, c + 1, emit), corner(r + 1, c, emit);
+            }
+    };
+    const float step = 2.5f;
+    forCorners([&](int r, int c) {
+        putF(payload, c * step);
+        putF(payload, r * step);
+        putF(payload, heights[static_cast<size_t>(r * (columns + 1) + c)]);
+    });
+    forCorners([&](int r, int c) {
+        const int r0 = std::max(0, r - 1), r1 = std::min(rows, r + 1), c0 = std::max(0, c - 1), c1 = std::min(columns, c + 1);
+        const float dx = heights[static_cast<size_t>(r * (columns + 1) + c1)] - heights[static_cast<size_t>(r * (columns + 1) + c0)];
+        const float dy = heights[static_cast<size_t>(r1 * (columns + 1) + c)] - heights[static_cast<size_t>(r0 * (columns + 1) + c)];
+        const float n = std::sqrt(dx * dx + dy * dy + 25.0f);
+        putF(payload, -dx / n);
+        putF(payload, -dy / n);
+        putF(payload, 5.0f / n);
+    });
+    forCorners([&](int r, int c) {
+        putF(payload, static_cast<float>(c) / columns);
+        putF(payload, -static_cast<float>(r) / rows);
+    });
+
+    std::string file = "Q7MESH1\n";
+    put32(file, 0);
+    const uint64_t length = payload.size();
+    file.append(reinterpret_cast<const char*>(&length), 8);
+    file += payload;
+    put32(file, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(payload.data()), static_cast<uInt>(payload.size()))));
+    return file;
+}
+
+std::string materialFile(std::mt19937_64& rng, const std::vector<std::string>& textures)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Materials version=\"1\">\n";
+    for (int m = 0; m < 7; ++m) {
+        xml += "  <Material key=\"Material_" + std::to_string(m) + "_4f2a\" type=\"0\" added=\"1\">\n";
+        xml += "    <Property name=\"name\" kind=\"string\" value=\"Material " + std::to_string(m) + "\"/>\n";
+        for (const char* p : {"Diffuse", "Specular", "Roughness", "Metallic", "Opacity", "IOR"})
+            xml += std::string("    <Property name=\"") + p + "\" kind=\"float\" value=\"" +
+                   std::to_string(static_cast<double>(rng() % 1000) / 1000.0) + "\"/>\n";
+        if (!textures.empty())
+            xml += "    <Property name=\"DiffuseMap\" kind=\"string\" value=\"D:/textures/" + textures[m % textures.size()] + "\"/>\n";
+        xml += "  </Material>\n";
+    }
+    return xml + "</Materials>\n";
+}
+
+std::string encodeImage(std::mt19937_64& rng, int size, wxBitmapType type)
+{
+    wxImage image(size, size);
+    unsigned char* data = image.GetData();
+    const int period = 8 + static_cast<int>(rng() % 40);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            unsigned char* p = data + 3 * (y * size + x);
+            const int base = ((x / period + y / period) % 2) * 90 + 60;
+            p[0] = static_cast<unsigned char>(std::clamp<int>(base + static_cast<int>(rng() % 50), 0, 255));
+            p[1] = static_cast<unsigned char>(std::clamp<int>(base / 2 + static_cast<int>(rng() % 40), 0, 255));
+            p[2] = static_cast<unsigned char>(std::clamp<int>(base / 3 + static_cast<int>(rng() % 30), 0, 255));
+        }
+    if (type == wxBITMAP_TYPE_JPEG)
+        image.SetOption(wxIMAGE_OPTION_QUALITY, 90);
+    wxMemoryOutputStream out;
+    image.SaveFile(out, type);
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+uint64_t folderBytes(const fs::path& dir)
+{
+    uint64_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file())
+            n += e.file_size();
+    return n;
+}
+
+// The working folder, the same for every run of the same size.
+void makeWorkingFolder(const fs::path& dir, uint64_t megabytes)
+{
+    std::mt19937_64 rng(20251201);
+    const uint64_t budget = megabytes * 1000000;
+    const int models = 130;
+
+    std::vector<std::pair<std::string, std::string>> pool;  // name, bytes
+    for (int i = 0; i < 12; ++i) {
+        const bool jpeg = i % 2 == 0;
+        pool.emplace_back("texture_" + std::to_string(i) + (jpeg ? ".jpg" : ".png"),
+                          encodeImage(rng, jpeg ? 1024 : 512, jpeg ? wxBITMAP_TYPE_JPEG : wxBITMAP_TYPE_PNG));
+    }
+    std::vector<std::vector<int>> uses(models);
+    uint64_t textureBytes = 0;
+    for (auto& u : uses) {
+        const int count = static_cast<int>(rng() % 4);
+        for (int k = 0; k < count; ++k) {
+            u.push_back(static_cast<int>(rng() % pool.size()));
+            textureBytes += pool[static_cast<size_t>(u.back())].second.size();
+        }
+    }
+    // Mesh weights: most models small to medium, every 40th a large one.
+    std::vector<double> weight(models);
+    double sum = 0;
+    for (int m = 0; m < models; ++m)
+        sum += weight[static_cast<size_t>(m)] = m % 40 == 7 ? 25.0 : 0.3 + static_cast<double>(rng() % 100) / 40.0;
+    const double meshBudget = budget > textureBytes ? static_cast<double>(budget - textureBytes) : budget * 0.5;
+    const double bytesPerTriangle = 3 * 32.0;
+
+    std::string groups = "{\"groups\":[{\"id\":\"root\",\"parent\":\"\",\"title\":\"Default Group\"}],\"models\":[";
+    for (int m = 0; m < models; ++m) {
+        const std::string id = guidText(rng);
+        const fs::path folder = dir / id;
+        writeFile(folder / "info.json", "{\"productId\": \"" + guidText(rng) + "\"}");
+        const auto triangles = static_cast<uint64_t>(meshBudget * weight[static_cast<size_t>(m)] / sum / bytesPerTriangle);
+        writeFile(folder / "1.q7Mesh", meshFile(rng, id, triangles));
+        std::vector<std::string> names;
+        for (int t : uses[static_cast<size_t>(m)]) {
+            names.push_back(pool[static_cast<size_t>(t)].first);
+            writeFile(folder / "textures" / names.back(), pool[static_cast<size_t>(t)].second);
+        }
+        writeFile(folder / "q7material.xml", materialFile(rng, names));
+        groups += std::string(m ? "," : "") + "{\"autoAlignToWorld\":true,\"id\":\"" + id +
+                  "\",\"parent\":\"root\",\"title\":\"Layer " + std::to_string(m) +
+                  "\",\"transform\":{\"rotation\":{\"w\":-1.0,\"x\":0.0,\"y\":0.0,\"z\":0.0},"
+                  "\"scale3D\":{\"x\":1.0,\"y\":1.0,\"z\":1.0},\"translation\":{\"x\":0.0,\"y\":0.0,\"z\":0.0}}}";
+    }
+    writeFile(dir / "groupInfo.json", groups + "],\"resourceDependsType\":3}");
+    writeFile(dir / "icon.png", encodeImage(rng, 256, wxBITMAP_TYPE_PNG));
+}
+
+struct Run {
+    double seconds = 0;
+    uint64_t bytes = 0;
+    long peakKiB = 0;
+    bool ok = false;
+};
+
+// Runs `body` in a child process; its wall time and peak resident memory.
+template <typename F>
+Run inChild(F body)
+{
+    Run run;
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.peakKiB = usage.ru_maxrss;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+Run packOurs(const fs::path& dir, const fs::path& out, unsigned threads, const fs::path& library)
+{
+    fs::remove(out);
+    Run run = inChild([&] {
+        try {
+            archive::ArchiveLibrary lib(library.string());
+            archive::ZipWriter writer(lib);
+            writer.setThreadsCount(threads);
+            for (const auto& e : fs::directory_iterator(dir)) {
+                if (e.is_directory())
+                    writer.addDirectory(e.path().string());
+                else if (e.is_regular_file())
+                    writer.addFile(e.path().string());
+            }
+            writer.compressTo(out.string());
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "our writer: %s\n", e.what());
+            return 1;
+        }
+    });
+    run.bytes = fs::exists(out) ? fs::file_size(out) : 0;
+    return run;
+}
+
+std::string shellQuoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+Run packSevenZip(const fs::path& dir, const fs::path& out, unsigned threads)
+{
+    fs::remove(out);
+    Run run = inChild([&] {
+        if (chdir(dir.c_str()) != 0)
+            return 1;
+        const std::string mmt = "-mmt=" + std::to_string(threads);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        // The shell expands ./* as the issue's command line does.
+        execl("/bin/sh", "sh", "-c", ("exec 7zz a -tzip " + mmt + " " + shellQuoted(out.string()) + " ./*").c_str(),
+              static_cast<char*>(nullptr));
+        return 127;
+    });
+    run.bytes = fs::exists(out) ? fs::file_size(out) : 0;
+    return run;
+}
+
+bool sevenZipTests(const fs::path& archive)
+{
+    const std::string command = "7zz t " + shellQuoted(archive.string()) + " > /dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--mb" && i + 1 < argc)
+            options.megabytes = std::strtoull(argv[++i], nullptr, 10);
+        else if (arg == "--threads" && i + 1 < argc)
+            options.threads = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "--dir" && i + 1 < argc)
+            options.dir = argv[++i];
+        else if (arg == "--keep")
+            options.keep = true;
+        else {
+            std::fprintf(stderr, "usage: q7bench-pack [--mb M] [--threads N] [--dir FOLDER] [--keep]\n");
+            return 2;
+        }
+    }
+    if (std::system("7zz i > /dev/null 2>&1") != 0) {
+        std::fprintf(stderr, "q7bench-pack: 7zz is not installed (Debian package 7zip)\n");
+        return 2;
+    }
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path library = self.parent_path() / "7z.dll";
+    const fs::path base = options.dir.empty() ? fs::temp_directory_path() / "q7bench-pack" : options.dir;
+    const fs::path work = base / ("work-" + std::to_string(options.megabytes));
+    const fs::path ours = base / "ours.q7a", theirs = base / "7zz.zip";
+
+    if (!fs::exists(work / "groupInfo.json")) {
+        wxInitializer wx;
+        wxInitAllImageHandlers();
+        std::printf("making the working folder %s\n", work.c_str());
+        fs::remove_all(work);
+        makeWorkingFolder(work, options.megabytes);
+    }
+    const uint64_t input = folderBytes(work);
+    const unsigned long megabytes = static_cast<unsigned long>(std::llround(static_cast<double>(input) / 1e6));
+    std::printf("input %lu MB in %s, %u threads\n", megabytes, work.c_str(), options.threads);
+
+    std::vector<double> ourTimes, theirTimes;
+    Run lastOurs, lastTheirs;
+    for (int i = 1; i <= 3; ++i) {
+        lastOurs = packOurs(work, ours, options.threads, library);
+        std::printf("run %d pack: %.3f s, %llu bytes, peak %ld MiB%s\n", i, lastOurs.seconds,
+                    static_cast<unsigned long long>(lastOurs.bytes), lastOurs.peakKiB / 1024, lastOurs.ok ? "" : ", FAILED");
+        lastTheirs = packSevenZip(work, theirs, options.threads);
+        std::printf("run %d 7zz:  %.3f s, %llu bytes, peak %ld MiB%s\n", i, lastTheirs.seconds,
+                    static_cast<unsigned long long>(lastTheirs.bytes), lastTheirs.peakKiB / 1024, lastTheirs.ok ? "" : ", FAILED");
+        std::fflush(stdout);
+        if (!lastOurs.ok || !lastTheirs.ok)
+            return 1;
+        ourTimes.push_back(lastOurs.seconds);
+        theirTimes.push_back(lastTheirs.seconds);
+    }
+    const bool oursGood = sevenZipTests(ours), theirsGood = sevenZipTests(theirs);
+    std::printf("7zz t: ours %s, 7zz's %s\n", oursGood ? "ok" : "FAILED", theirsGood ? "ok" : "FAILED");
+    if (!options.keep) {
+        fs::remove(ours);
+        fs::remove(theirs);
+    }
+    std::printf("pack/7zz at %lu MB: time %.2f, size %.3f\n", megabytes, median(ourTimes) / median(theirTimes),
+                static_cast<double>(lastOurs.bytes) / static_cast<double>(lastTheirs.bytes));
+    return oursGood && theirsGood ? 0 : 1;
+}
