@@ -45,6 +45,8 @@ public:
 
     CRhinoDoc* document() const { return doc; }
     SessionHandle sessionHandle() const { return session; }
+    // Null before the first start; kept after stop until the next start.
+    const Q7RhExporterBatch* batchExporter() const { return batch.get(); }
 
 private:
     // True when the update prompt was shown: the operation then ends at once.

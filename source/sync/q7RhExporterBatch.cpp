@@ -3,17 +3,32 @@
 #include <cmath>
 
 #include "logging/q7Logging.h"
+#include "q7RhEventWatcher.h"
 
 Q7RhExporterBatch::Q7RhExporterBatch(Q7RhEventWatcher* eventWatcher, SessionHandle session, CRhinoDoc* document)
     : doc(document), watcher(eventWatcher), sessionHandle(session)
 {
 }
 
-Q7RhExporterBatch::~Q7RhExporterBatch() = default;
+Q7RhExporterBatch::~Q7RhExporterBatch()
+{
+    // The owner switches recording off first; should it not, the watcher must not keep a pointer
+    // to the change set freed here.
+    if (changes)
+        watcher->setChangeSet(nullptr);
+}
 
 void Q7RhExporterBatch::enable(bool on)
 {
-    // Attaching and detaching the change set to the watcher comes with continuous sync.
+    if (on) {
+        // Whatever an earlier session left unsent is of no use to this one.
+        changes = std::make_unique<ChangeSet>();
+        watcher->setChangeSet(changes.get());
+    } else {
+        // The watcher lets go first, so it never points at a freed change set.
+        watcher->setChangeSet(nullptr);
+        changes.reset();
+    }
     enabled = on;
     idleSyncActive = on;
 }
