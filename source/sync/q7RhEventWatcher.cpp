@@ -89,7 +89,9 @@ const char* lightTypeName(int code)
 void Q7RhEventWatcher::OnCloseDocument(CRhinoDoc&)
 {
     Q7_LOG_INFO("** EVENT: Close Document **\n");
-    // Ending the session together with its document comes with the close statistics.
+    // The statistics read the session, so they go before the stop that destroys it.
+    reportStatistics();
+    syncControllerInstance().stop();
 }
 
 void Q7RhEventWatcher::OnNewDocument(CRhinoDoc&) { Q7_LOG_INFO("** EVENT: New Document **\n"); }

@@ -1,5 +1,6 @@
 // Sync sessions as a user runs them: rhinohost with a saved document, the plug-in and a real
 // renderer that Q7Plugin starts, with scripted answers to every question.
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -28,7 +29,8 @@ TEST_F(SyncScenario, ASessionRunsThroughEveryOperationAndReportsEachOnce)
     std::vector<std::pair<std::string, Params>> events;
     for (const auto& e : r.events)
         events.emplace_back(e.event, ownParams(e));
-    ASSERT_EQ(events.size(), 9u);
+    // The last stop is the host's: it closes the document when it exits.
+    ASSERT_EQ(events.size(), 10u);
     EXPECT_EQ(events[0], (std::pair<std::string, Params>{"S_launch", {{"q7_version", "2.7.0.15"}}}));
     EXPECT_EQ(events[1].first, "S_start");
     EXPECT_EQ(timed(events[1].second), (Params{{"q7_version", "2.7.0.15"}, {"operation", "first_sync"}}));
@@ -42,8 +44,10 @@ TEST_F(SyncScenario, ASessionRunsThroughEveryOperationAndReportsEachOnce)
     EXPECT_EQ(events[6].first, "S_sync_live");
     EXPECT_EQ(timed(events[6].second), (Params{{"q7_version", "2.7.0.15"}, {"operation", "start"}}));
     EXPECT_EQ(events[7], (std::pair<std::string, Params>{"S_sync_once", {{"sync_once", ""}}}));
-    EXPECT_EQ(events[8].first, "S_start");
-    EXPECT_EQ(timed(events[8].second), (Params{{"q7_version", "2.7.0.15"}, {"operation", "stop"}}));
+    for (size_t i : {8u, 9u}) {
+        EXPECT_EQ(events[i].first, "S_start");
+        EXPECT_EQ(timed(events[i].second), (Params{{"q7_version", "2.7.0.15"}, {"operation", "stop"}}));
+    }
 
     // The connection sequence, in order, on the one session.
     const std::vector<std::string> expected = {
@@ -75,9 +79,10 @@ TEST_F(SyncScenario, ASessionRunsThroughEveryOperationAndReportsEachOnce)
     EXPECT_EQ(count(r.calls(), "CreateSession"), 1u);
     EXPECT_EQ(count(r.calls(), "DestroySession"), 1u);
     const auto calls = r.calls();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[calls.size() - 2], "DestroySession") << "stop ends the session, then reports";
-    EXPECT_EQ(calls.back(), "Q7GetRenderVersion");
+    const auto destroyed = std::find(calls.begin(), calls.end(), "DestroySession");
+    ASSERT_NE(destroyed, calls.end());
+    ASSERT_NE(destroyed + 1, calls.end());
+    EXPECT_EQ(*(destroyed + 1), "Q7GetRenderVersion") << "stop ends the session, then reports";
 }
 
 TEST_F(SyncScenario, ContinuousSyncBackOnWhileViewSyncIsOnSaysSoAndStillSucceeds)
@@ -89,7 +94,40 @@ TEST_F(SyncScenario, ContinuousSyncBackOnWhileViewSyncIsOnSaysSoAndStillSucceeds
     for (const auto& e : r.events)
         names.push_back(e.event + (e.params.contains("operation") ? "/" + e.params.at("operation") : ""));
     EXPECT_EQ(names, (std::vector<std::string>{"S_launch", "S_start/first_sync", "S_sync_live/stop", "S_sync_live/start",
-                                               "S_start/stop"}));
+                                               "S_start/stop", "S_start/stop"}))
+        << "the host's exit closes the document, which stops once more";
+}
+
+TEST_F(SyncScenario, ClosingTheDocumentReportsStatisticsWhileSyncingAndAlwaysStops)
+{
+    const auto names = [](const HostRun& r) {
+        std::vector<std::string> result;
+        for (const auto& e : r.events)
+            result.push_back(e.event + (e.params.contains("operation") ? "/" + e.params.at("operation") : ""));
+        return result;
+    };
+
+    const auto synced = run({.commands = "Q7TidelinkStart; Close"});
+    EXPECT_EQ(synced.process.exitCode, 0) << synced.process.out << synced.process.err;
+    ASSERT_EQ(names(synced),
+              (std::vector<std::string>{"S_launch", "S_start/first_sync", "S_statistics", "S_start/stop"}));
+    // Nothing was sent or counted yet: zero counts and empty lists, and no multi-channel entry.
+    EXPECT_EQ(ownParams(synced.events[2]), (Params{{"mesh_number", "0"},
+                                                   {"instance_number", "0"},
+                                                   {"material_uv_edit", "[]"},
+                                                   {"map_format", "[]"},
+                                                   {"light_number", "0"},
+                                                   {"dcclight_type", "[]"}}));
+    const auto calls = synced.calls();
+    const auto statics = std::find(calls.begin(), calls.end(), "GetNodeStatics");
+    EXPECT_LT(statics, std::find(calls.begin(), calls.end(), "DestroySession")) << "counted before the session ends";
+    EXPECT_EQ(count(calls, "DestroySession"), 1u);
+
+    // Stopped first: the close stops again, without statistics (the second start on this
+    // installation reports "sync").
+    const auto stopped = run({.commands = "Q7TidelinkStart; Q7TidelinkStop; Close"});
+    EXPECT_EQ(names(stopped), (std::vector<std::string>{"S_launch", "S_start/sync", "S_start/stop", "S_start/stop"}));
+    EXPECT_EQ(count(stopped.calls(), "GetNodeStatics"), 0u);
 }
 
 TEST_F(SyncScenario, TheFirstSuccessfulStartWritesTheMarkerLaterStartsReportSync)
@@ -167,8 +205,9 @@ TEST_F(SyncScenario, EveryRendererConditionEndsTheStartWithItsMessage)
         EXPECT_EQ(count(calls, "CreateSession"), 1u) << label;
         EXPECT_EQ(count(calls, "DestroySession"), 1u) << label << ": the failed start destroys its session";
         EXPECT_EQ(count(calls, "SetGenMatInstances"), 0u) << label;
-        ASSERT_EQ(r.events.size(), 2u) << label << ": launch and the stop, no start";
+        ASSERT_EQ(r.events.size(), 3u) << label << ": launch, the stop and the stop at exit, no start";
         EXPECT_EQ(r.events[1].params.at("operation"), "stop");
+        EXPECT_EQ(r.events[2].params.at("operation"), "stop");
     }
 }
 

@@ -35,10 +35,13 @@ TEST_F(SyncScenario, WithoutASavedDocumentOrASessionOperationsSayWhy)
         EXPECT_EQ(r.printed(), (std::vector<std::string>{"Success", "Not connected!", "Not connected!"}));
         EXPECT_EQ(count(r.calls(), "CreateSession"), 0u) << "no session without a saved document";
         EXPECT_EQ(count(r.calls(), "DestroySession"), 0u) << "stop without a session destroys nothing";
-        ASSERT_EQ(r.events.size(), 2u);
+        // The host closes its document when it exits, and that stops once more.
+        ASSERT_EQ(r.events.size(), 3u);
         EXPECT_EQ(r.events[0].event, "S_launch");
-        EXPECT_EQ(r.events[1].event, "S_start");
-        EXPECT_EQ(timed(ownParams(r.events[1])), (Params{{"q7_version", "2.7.0.15"}, {"operation", "stop"}}));
+        for (size_t i : {1u, 2u}) {
+            EXPECT_EQ(r.events[i].event, "S_start");
+            EXPECT_EQ(timed(ownParams(r.events[i])), (Params{{"q7_version", "2.7.0.15"}, {"operation", "stop"}}));
+        }
     }
 }
 

@@ -31,10 +31,11 @@ TEST_F(SyncScenario, TheUpdateOfferTakesTheFirstOperationOnlyWhateverTheAnswer)
         std::vector<std::string> names;
         for (const auto& e : r.events)
             names.push_back(e.event);
+        // The last stop is the host's exit closing the document.
         if (std::string(answer) == "IDOK")
-            EXPECT_EQ(names, (std::vector<std::string>{"S_launch", "S_management", "S_start"}));
+            EXPECT_EQ(names, (std::vector<std::string>{"S_launch", "S_management", "S_start", "S_start"}));
         else
-            EXPECT_EQ(names, (std::vector<std::string>{"S_launch", "S_start"})) << "Cancel reports nothing";
+            EXPECT_EQ(names, (std::vector<std::string>{"S_launch", "S_start", "S_start"})) << "Cancel reports nothing";
     }
 }
 
@@ -52,10 +53,13 @@ TEST_F(SyncScenario, SettingsShowTheVersionCheckAndReportWhenClosed)
     EXPECT_EQ(r.questions[1]["text"], "This is already the newest version: 1.1.3.0016");
     EXPECT_EQ(r.questions[1]["title"], "Rhino Q7 Tidelink");
     EXPECT_EQ(r.printed(), std::vector<std::string>{"Success"});
-    ASSERT_EQ(r.events.size(), 2u);
+    // Then the host's exit closes the document, which stops.
+    ASSERT_EQ(r.events.size(), 3u);
     EXPECT_EQ(r.events[1].event, "S_setting");
     EXPECT_EQ(r.events[1].params.at("operation"), "");
     EXPECT_EQ(r.events[1].params.at("setting"), "");
+    EXPECT_EQ(r.events[2].event, "S_start");
+    EXPECT_EQ(r.events[2].params.at("operation"), "stop");
 }
 
 } // namespace
