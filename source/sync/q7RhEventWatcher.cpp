@@ -78,12 +78,6 @@ bool usesMapping(const CRhinoObject& object, const ON_UUID& mappingId)
     return false;
 }
 
-const char* lightTypeName(int code)
-{
-    static constexpr const char* names[] = {"Point", "Spot", "Linear", "Rectangle"};
-    return code >= 0 && code < static_cast<int>(std::size(names)) ? names[code] : nullptr;
-}
-
 } // namespace
 
 void Q7RhEventWatcher::OnCloseDocument(CRhinoDoc&)
@@ -380,13 +374,6 @@ void Q7RhEventWatcher::reportStatistics()
     int lightCount = 0;
     std::vector<int> lightTypes;
     lightStatistics(lightCount, lightTypes);
-    std::vector<std::string> lightTypeNames;
-    for (const int code : lightTypes) {
-        const char* name = lightTypeName(code);
-        if (!name)
-            Q7_LOG_ERROR("Unexpected light type: {}", code);
-        lightTypeNames.emplace_back(name ? name : "");
-    }
 
     Q7ReporterPair reporter("statistics");
     reporter.addProperty("mesh_number", meshes);
@@ -395,7 +382,7 @@ void Q7RhEventWatcher::reportStatistics()
     reporter.addListProperty("map_format", textureFileFormats(batch->textureFilePaths()));
     reporter.ga.addProperty("light_number", fmt::format("{}", lightCount));
     reporter.sensor.addProperty("light_number", lightCount);
-    reporter.addListProperty("dcclight_type", lightTypeNames);
+    reporter.addListProperty("dcclight_type", lightTypeNames(lightTypes));
     if (batch->usesMultipleMappingChannels())
         reporter.addProperty("material_uv_channel", "");
 }

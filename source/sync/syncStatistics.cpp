@@ -4,6 +4,7 @@
 #include <set>
 
 #include "common/q7TextConversion.h"
+#include "logging/q7Logging.h"
 #include "windows.h"
 
 const std::string& textureMappingName(int kind)
@@ -16,6 +17,21 @@ const std::string& textureMappingName(int kind)
         "mesh_mapping_primitive", "srf_mapping_primitive", "brep_mapping_primitive", "ocs_mapping"};
     static const std::string none;
     return kind >= 0 && kind < static_cast<int>(names.size()) ? names[static_cast<size_t>(kind)] : none;
+}
+
+std::vector<std::string> lightTypeNames(const std::vector<int>& codes)
+{
+    static constexpr const char* names[] = {"Point", "Spot", "Linear", "Rectangle"};
+    std::vector<std::string> result;
+    for (const int code : codes) {
+        if (code >= 0 && code < static_cast<int>(std::size(names))) {
+            result.emplace_back(names[code]);
+        } else {
+            Q7_LOG_ERROR("Unexpected light type: {}", code);
+            result.emplace_back();
+        }
+    }
+    return result;
 }
 
 std::vector<std::string> textureFileFormats(const std::vector<std::wstring>& paths)

@@ -1,6 +1,8 @@
 // Names and values of the document-close statistics.
 #include <gtest/gtest.h>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,22 @@ TEST(SyncStatistics, TextureFileFormatsAreTheDistinctExtensionsSorted)
     };
     for (const auto& c : cases)
         EXPECT_EQ(textureFileFormats(c.paths), c.formats);
+}
+
+TEST(SyncStatistics, LightTypesByNameAnUnknownOneLoggedAndNamedEmpty)
+{
+    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(8);
+    const auto previous = spdlog::default_logger();
+    auto logger = std::make_shared<spdlog::logger>("q7plugin", sink);
+    logger->set_pattern("[%l] %v");
+    spdlog::set_default_logger(logger);
+    const auto names = lightTypeNames({0, 1, 2, 3, 7, -1});
+    spdlog::set_default_logger(previous);
+
+    EXPECT_EQ(names, (std::vector<std::string>{"Point", "Spot", "Linear", "Rectangle", "", ""}));
+    EXPECT_EQ(sink->last_formatted(), (std::vector<std::string>{"[error] Unexpected light type: 7\n",
+                                                                "[error] Unexpected light type: -1\n"}));
+    EXPECT_TRUE(lightTypeNames({}).empty());
 }
 
 } // namespace
