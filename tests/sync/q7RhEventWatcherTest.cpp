@@ -450,6 +450,40 @@ TEST(Q7RhEventWatcher, ObjectAndAttributeLinesNameTheObjectAndBothRecords)
     EXPECT_EQ(w.lines(), std::vector<std::string>{fmt::format("{}", box)});
 }
 
+TEST(Q7RhEventWatcher, EventsNamingEntriesThatNoLongerResolveOnlyLog)
+{
+    WatchedDocument w;
+    w.build.mesh(L"box").material(L"M").mapping(L"P", "plane");
+    w.build.definition(L"D").mesh(L"member").endDefinition();
+    w.build.instance(L"ref", L"D");
+    w.recording();
+    const ON_Layer oldLayer = w.doc.m_layer_table[0];
+    for (const int index : {-1, 99}) {
+        w.watcher.LayerTableEvent(CRhinoEventWatcher::layer_modified, w.doc.m_layer_table, index, &oldLayer);
+        w.watcher.InstanceDefinitionTableEvent(CRhinoEventWatcher::idef_added, w.doc.m_instance_definition_table,
+                                               index, nullptr);
+        w.watcher.InstanceDefinitionTableEvent(CRhinoEventWatcher::idef_modified, w.doc.m_instance_definition_table,
+                                               index, nullptr);
+        w.watcher.InstanceDefinitionTableEvent(CRhinoEventWatcher::idef_deleted, w.doc.m_instance_definition_table,
+                                               index, nullptr);
+        w.watcher.MaterialTableEvent(CRhinoEventWatcher::material_modified, w.doc.m_material_table, index, nullptr);
+        w.watcher.TextureMappingTableEvent(CRhinoEventWatcher::texture_mapping_modified,
+                                           w.doc.m_texture_mapping_table, index, nullptr);
+    }
+    w.watcher.OnSetActiveView(nullptr);
+    EXPECT_FALSE(w.changes.hasObjectChanges());
+    EXPECT_FALSE(w.changes.hasMaterialChanges());
+    const std::vector<std::string> oneRound{"EventType:layer_modified",    "EventType:idef_added",
+                                            "EventType:idef_modified",     "EventType:idef_deleted",
+                                            "EventType:material_modified, MtlIndex:{}",
+                                            "EventType:texture_mapping_modified"};
+    std::vector<std::string> expected;
+    for (const int index : {-1, 99})
+        for (const auto& line : oneRound)
+            expected.push_back(fmt::format(fmt::runtime(line), index));
+    EXPECT_EQ(w.lines(), expected);
+}
+
 TEST(Q7RhEventWatcher, RecordsIntoTheBatchExportersChangeSetWhileTheExporterIsEnabled)
 {
     WatchedDocument w;
