@@ -1,7 +1,6 @@
 #include "q7RhExporterBatch.h"
 
-#include <cmath>
-
+#include "geometry/q7LengthUnit.h"
 #include "logging/q7Logging.h"
 #include "q7RhEventWatcher.h"
 
@@ -48,8 +47,5 @@ void Q7RhExporterBatch::exportModification()
 
 float Q7RhExporterBatch::unitScale() const
 {
-    const double metersPerUnit = doc->ModelUnits().MetersPerUnit();
-    if (std::fabs(metersPerUnit) < 1e-12)
-        return 100.0f;
-    return static_cast<float>(100.0 / metersPerUnit);
+    return centimetresPerModelUnit(doc->ModelUnits());
 }

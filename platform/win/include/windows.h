@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cwchar>
+#include <pthread.h>
 
 #include "winTypes.h"
 
@@ -80,6 +81,14 @@ using TIMERPROC = void (*)(HWND hwnd, UINT message, UINT_PTR idEvent, DWORD time
 
 struct SECURITY_ATTRIBUTES;
 
+// A slim reader-writer lock: any number of shared owners or one exclusive owner, not recursive.
+// It needs no clean-up. SRWLOCK_INIT initialises it statically, as InitializeSRWLock does.
+struct SRWLOCK {
+    pthread_rwlock_t lock;
+};
+#define SRWLOCK_INIT {PTHREAD_RWLOCK_INITIALIZER}
+using PSRWLOCK = SRWLOCK*;
+
 extern "C" {
 
 DWORD GetLastError();
@@ -96,6 +105,12 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* chars, int ch
 
 HANDLE CreateMutexW(SECURITY_ATTRIBUTES* attributes, BOOL initialOwner, const wchar_t* name);
 BOOL CloseHandle(HANDLE handle);
+
+void InitializeSRWLock(PSRWLOCK lock);
+void AcquireSRWLockShared(PSRWLOCK lock);
+void AcquireSRWLockExclusive(PSRWLOCK lock);
+void ReleaseSRWLockShared(PSRWLOCK lock);
+void ReleaseSRWLockExclusive(PSRWLOCK lock);
 
 HMODULE LoadLibraryW(const wchar_t* fileName);
 FARPROC GetProcAddress(HMODULE module, const char* procName);
