@@ -3,8 +3,10 @@
 #include "Scene.h"
 #include "q7wire/MaterialFile.h"
 #include "q7wire/MeshFile.h"
+#include "q7wire/Nesting.h"
 #include "q7wire/WireError.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <map>
 #include <memory>
@@ -16,8 +18,10 @@ namespace v7ireduz {
 
 namespace {
 
-// Entries beyond this size are refused rather than read into memory.
-constexpr uint64_t kMaxEntryBytes = uint64_t{8} << 30;
+// Deflate cannot make more than about 1032 bytes of one; an entry declaring more than this many
+// per compressed byte does not hold what it declares.
+constexpr uint64_t kMaxDeflateRatio = 1100;
+constexpr uint64_t kReadStep = uint64_t{64} << 20;
 
 struct Entry {
     std::string name;
@@ -28,11 +32,45 @@ struct ZipCloser {
     void operator()(unzFile file) const { unzClose(file); }
 };
 
-std::vector<Entry> readEntries(const std::filesystem::path& package)
+// Checks every entry's declared sizes against the file and the limits before anything is
+// inflated: an entry cannot hold more than its compressed bytes can make, entries cannot share
+// bytes, and all together stay within the limit.
+void checkDeclaredSizes(const std::filesystem::path& package, unzFile zip, const PackageReader::Limits& limits)
+{
+    std::error_code ec;
+    const uint64_t fileSize = std::filesystem::file_size(package, ec);
+    uint64_t compressedTotal = 0;
+    uint64_t inflatedTotal = 0;
+    int status = unzGoToFirstFile(zip);
+    while (status == UNZ_OK) {
+        unz_file_info64 info{};
+        char name[4096] = {};
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
+            throw PackageError(fmt::format("{}: unreadable entry header", package.string()));
+        const bool stored = info.compression_method == 0;
+        const bool deflated = info.compression_method == Z_DEFLATED;
+        if (info.compressed_size > fileSize || (stored && info.uncompressed_size != info.compressed_size) ||
+            (deflated && info.uncompressed_size > info.compressed_size * kMaxDeflateRatio + 1024))
+            throw PackageError(fmt::format("{}: {} declares {} bytes but holds {} compressed bytes", package.string(), name,
+                                           info.uncompressed_size, info.compressed_size));
+        compressedTotal += info.compressed_size;
+        inflatedTotal += info.uncompressed_size;
+        if (compressedTotal > fileSize)
+            throw PackageError(fmt::format("{}: {} shares its bytes with other entries", package.string(), name));
+        if (inflatedTotal > limits.totalBytes)
+            throw PackageError(fmt::format("{}: the entries inflate to more than {} bytes", package.string(), limits.totalBytes));
+        status = unzGoToNextFile(zip);
+    }
+    if (status != UNZ_END_OF_LIST_OF_FILE)
+        throw PackageError(fmt::format("{}: the entry list is damaged", package.string()));
+}
+
+std::vector<Entry> readEntries(const std::filesystem::path& package, const PackageReader::Limits& limits)
 {
     std::unique_ptr<void, ZipCloser> zip(unzOpen64(package.c_str()));
     if (!zip)
         throw PackageError(fmt::format("{}: not a readable ZIP package", package.string()));
+    checkDeclaredSizes(package, zip.get(), limits);
     std::vector<Entry> entries;
     int status = unzGoToFirstFile(zip.get());
     while (status == UNZ_OK) {
@@ -42,19 +80,19 @@ std::vector<Entry> readEntries(const std::filesystem::path& package)
             throw PackageError(fmt::format("{}: unreadable entry header", package.string()));
         Entry entry{name, {}};
         if (entry.name.empty() || entry.name.back() != '/') {
-            if (info.uncompressed_size > kMaxEntryBytes)
-                throw PackageError(fmt::format("{}: {} is too large ({} bytes)", package.string(), entry.name, info.uncompressed_size));
             if (unzOpenCurrentFile(zip.get()) != UNZ_OK)
                 throw PackageError(fmt::format("{}: cannot open {}", package.string(), entry.name));
-            entry.data.resize(info.uncompressed_size);
+            // Memory grows with what inflates, never past the declared size.
             uint64_t done = 0;
             while (done < info.uncompressed_size) {
-                const unsigned chunk = static_cast<unsigned>(std::min<uint64_t>(info.uncompressed_size - done, 1u << 30));
-                const int n = unzReadCurrentFile(zip.get(), entry.data.data() + done, chunk);
+                const uint64_t step = std::min<uint64_t>(info.uncompressed_size - done, kReadStep);
+                entry.data.resize(static_cast<size_t>(done + step));
+                const int n = unzReadCurrentFile(zip.get(), entry.data.data() + done, static_cast<unsigned>(step));
                 if (n <= 0)
                     break;
                 done += static_cast<uint64_t>(n);
             }
+            entry.data.resize(static_cast<size_t>(done));
             char extra = 0;
             const bool overlong = unzReadCurrentFile(zip.get(), &extra, 1) > 0;
             const int closed = unzCloseCurrentFile(zip.get());
@@ -72,6 +110,8 @@ std::vector<Entry> readEntries(const std::filesystem::path& package)
 
 nlohmann::json parseJson(const std::filesystem::path& package, const std::string& name, const std::string& text)
 {
+    if (const auto error = q7wire::jsonNestingError(text))
+        throw PackageError(fmt::format("{}: {} {}", package.string(), name, *error));
     auto parsed = nlohmann::json::parse(text, nullptr, false);
     if (parsed.is_discarded())
         throw PackageError(fmt::format("{}: {} is not JSON", package.string(), name));
@@ -124,9 +164,9 @@ nlohmann::json readModel(const std::filesystem::path& package, const std::string
 
 } // namespace
 
-nlohmann::json PackageReader::read(const std::filesystem::path& package)
+nlohmann::json PackageReader::read(const std::filesystem::path& package, const Limits& limits)
 {
-    const std::vector<Entry> entries = readEntries(package);
+    const std::vector<Entry> entries = readEntries(package, limits);
     bool singleModel = false;
     for (const Entry& e : entries)
         singleModel |= e.name == "1.q7Mesh";

@@ -1,6 +1,7 @@
 #include "ProjectMetadataStore.h"
 
 #include "q7wire/AtomicFile.h"
+#include "q7wire/Nesting.h"
 
 #include <fstream>
 #include <spdlog/spdlog.h>
@@ -17,8 +18,9 @@ ProjectMetadataStore::ProjectMetadataStore(std::filesystem::path dataDir) : file
         return;
     std::stringstream text;
     text << in.rdbuf();
-    auto parsed = nlohmann::ordered_json::parse(text.str(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    const auto tooDeep = q7wire::jsonNestingError(text.str());
+    auto parsed = tooDeep ? nlohmann::ordered_json() : nlohmann::ordered_json::parse(text.str(), nullptr, false);
+    if (tooDeep || parsed.is_discarded() || !parsed.is_object()) {
         auto aside = file_;
         aside += ".unreadable";
         std::filesystem::rename(file_, aside, ec);

@@ -76,6 +76,8 @@ const ServerOption kServerOptions[] = {
     {"--startup-ms", false, [](RendererOptions& o, const std::string& v, const std::string& n) { o.startupMs = number<int64_t>(v, n); }},
     {"--idle-exit-s", false, [](RendererOptions& o, const std::string& v, const std::string& n) { o.idleExitS = number<int64_t>(v, n); }},
     {"--max-batch-bytes", false, [](RendererOptions& o, const std::string& v, const std::string& n) { o.maxBatchBytes = number<uint64_t>(v, n); }},
+    {"--frame-timeout-ms", false, [](RendererOptions& o, const std::string& v, const std::string& n) { o.frameTimeoutMs = std::max<int64_t>(1, number<int64_t>(v, n)); }},
+    {"--max-connections", false, [](RendererOptions& o, const std::string& v, const std::string& n) { o.maxConnections = std::max<int64_t>(1, number<int64_t>(v, n)); }},
 };
 
 const ServerOption* findOption(const std::string& name)
@@ -152,7 +154,8 @@ const char* RendererOptions::usage()
            "       v7ireduz --shutdown [--port N]      end the running renderer\n"
            "server options: --port N --ready-fd N --data-dir DIR --version TEXT --rendering --updating\n"
            "                --refuse-links --unlink --busy-ms N --startup-ms N --idle-exit-s N\n"
-           "                --max-batch-bytes N   (each also as V7IREDUZ_<NAME>; the port also as Q7_RENDER_PORT)\n"
+           "                --max-batch-bytes N --frame-timeout-ms N --max-connections N\n"
+           "                      (each also as V7IREDUZ_<NAME>; the port also as Q7_RENDER_PORT)\n"
            "state keys for --set: version rendering updating refuseLinks unlink stall busyMs\n";
 }
 

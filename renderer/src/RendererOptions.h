@@ -22,6 +22,8 @@ struct RendererOptions {
     int64_t startupMs = 0;
     int64_t idleExitS = 0;
     uint64_t maxBatchBytes = uint64_t{16} << 30;
+    int64_t frameTimeoutMs = 30000; // the greeting, and the rest of a frame once it began
+    int64_t maxConnections = 64;
     std::filesystem::path file;  // --dump FILE, --open FILE
     nlohmann::json values;       // --set KEY=VALUE
 

@@ -135,20 +135,30 @@ void Scene::setScenes(std::string path, nlohmann::json scenes)
 
 nlohmann::json Scene::dump() const
 {
-    std::vector<std::pair<uint64_t, nlohmann::json>> nodes;
-    for (const auto& [id, node] : nodes_) {
-        nlohmann::json meshes = nlohmann::json::array();
-        for (const auto& mesh : *node.meshes)
-            meshes.push_back(dumpMesh(mesh));
-        nlohmann::json entry = {{"id", id}, {"matrix", matrix(node.matrix)}, {"flag", node.flag}, {"meshes", std::move(meshes)}};
-        if (!node.duplicateOf.empty())
-            entry["duplicateOf"] = node.duplicateOf;
-        nodes.emplace_back(node.order, std::move(entry));
-    }
-    std::sort(nodes.begin(), nodes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<uint64_t, const std::pair<const std::string, Node>*>> ordered;
+    for (const auto& entry : nodes_)
+        ordered.emplace_back(entry.second.order, &entry);
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Meshes shared by duplicates are written once, by the first node holding them; the others
+    // name that node, as the scene stores them.
+    std::map<const void*, const std::string*> firstHolder;
     nlohmann::json nodeList = nlohmann::json::array();
-    for (auto& n : nodes)
-        nodeList.push_back(std::move(n.second));
+    for (const auto& [order, entry] : ordered) {
+        const auto& [id, node] = *entry;
+        nlohmann::json out = {{"id", id}, {"matrix", matrix(node.matrix)}, {"flag", node.flag}};
+        const auto [holder, first] = firstHolder.try_emplace(node.meshes.get(), &id);
+        if (first) {
+            nlohmann::json meshes = nlohmann::json::array();
+            for (const auto& mesh : *node.meshes)
+                meshes.push_back(dumpMesh(mesh));
+            out["meshes"] = std::move(meshes);
+        } else {
+            out["meshesOf"] = *holder->second;
+        }
+        if (!node.duplicateOf.empty())
+            out["duplicateOf"] = node.duplicateOf;
+        nodeList.push_back(std::move(out));
+    }
 
     std::vector<std::pair<uint64_t, const q7wire::MaterialState*>> materials;
     for (const auto& [key, entry] : materials_)

@@ -145,22 +145,40 @@ int SceneStore::setMetadata(const std::string& document, nlohmann::ordered_json 
 void SceneStore::addPackage(nlohmann::json package)
 {
     std::lock_guard lock(mutex_);
-    packages_.push_back(std::move(package));
+    packages_.push_back(std::make_shared<const nlohmann::json>(std::move(package)));
 }
 
 nlohmann::json SceneStore::dump() const
 {
-    std::lock_guard lock(mutex_);
+    // A copy under the lock (meshes are shared, not copied), the text of it after: other clients
+    // are served while a large scene is written.
+    std::map<std::string, Scene> scenes;
+    std::set<std::string> associated;
+    std::map<std::string, std::optional<nlohmann::ordered_json>> metadata;
+    std::vector<std::shared_ptr<const nlohmann::json>> packages;
+    RendererState state;
+    {
+        std::lock_guard lock(mutex_);
+        scenes = scenes_;
+        associated = associated_;
+        for (const auto& [document, scene] : scenes_)
+            metadata[document] = metadata_.get(document);
+        packages = packages_;
+        state = state_;
+    }
     nlohmann::json documents = nlohmann::json::array();
-    for (const auto& [document, scene] : scenes_) {
+    for (const auto& [document, scene] : scenes) {
         nlohmann::json entry = scene.dump();
         entry["document"] = document;
-        entry["associated"] = associated_.count(document) == 1;
-        const auto metadata = metadata_.get(document);
-        entry["metadata"] = metadata ? nlohmann::json::parse(metadata->dump()) : nlohmann::json(nullptr);
+        entry["associated"] = associated.count(document) == 1;
+        const auto& stored = metadata[document];
+        entry["metadata"] = stored ? nlohmann::json::parse(stored->dump()) : nlohmann::json(nullptr);
         documents.push_back(std::move(entry));
     }
-    return {{"renderer", state_.toJson()}, {"documents", std::move(documents)}, {"packages", packages_}};
+    nlohmann::json packageList = nlohmann::json::array();
+    for (const auto& package : packages)
+        packageList.push_back(*package);
+    return {{"renderer", state.toJson()}, {"documents", std::move(documents)}, {"packages", std::move(packageList)}};
 }
 
 } // namespace v7ireduz

@@ -13,10 +13,12 @@
 #include <functional>
 #include <optional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace v7ireduz {
 
@@ -67,7 +69,7 @@ private:
     std::map<std::string, Scene> scenes_;
     std::set<std::string> associated_;
     std::map<std::string, Client> clients_;
-    nlohmann::json packages_ = nlohmann::json::array();
+    std::vector<std::shared_ptr<const nlohmann::json>> packages_;
 };
 
 } // namespace v7ireduz

@@ -8,9 +8,11 @@
 #include "q7wire/SocketSource.h"
 #include "q7wire/WireError.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <poll.h>
 #include <spdlog/spdlog.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -21,6 +23,18 @@ namespace {
 int64_t nowSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A text member of a greeting or request; absent gives the empty text, any other type is a
+// malformed frame.
+std::string textField(const nlohmann::json& object, const char* name)
+{
+    const auto found = object.find(name);
+    if (found == object.end())
+        return {};
+    if (!found->is_string())
+        throw q7wire::WireError(fmt::format("bad value: \"{}\" must be a text, not {}", name, found->type_name()));
+    return found->get<std::string>();
 }
 
 } // namespace
@@ -44,14 +58,13 @@ int Server::run()
         ::close(options_.readyFd);
     }
     lastActivity_ = nowSeconds();
+    // Grows while accept fails (out of file descriptors, say) and resets once it works again.
+    std::chrono::milliseconds backoff{0};
     for (;;) {
         pollfd p{listener.fd(), POLLIN, 0};
         const int n = ::poll(&p, 1, 1000);
-        if (n > 0) {
-            q7wire::Socket socket = listener.accept();
-            ++connections_;
-            std::thread([this, s = std::move(socket)]() mutable { serve(std::move(s)); }).detach();
-        }
+        if (n > 0)
+            backoff = acceptOne(listener, backoff);
         if (options_.idleExitS > 0 && connections_ == 0 && nowSeconds() - lastActivity_ >= options_.idleExitS) {
             spdlog::info("no connection for {} s; exiting", options_.idleExitS);
             return 0;
@@ -59,22 +72,54 @@ int Server::run()
     }
 }
 
+std::chrono::milliseconds Server::acceptOne(const q7wire::Socket& listener, std::chrono::milliseconds backoff)
+{
+    q7wire::Socket socket;
+    try {
+        socket = listener.accept();
+    } catch (const q7wire::SocketError& e) {
+        const auto next = std::clamp(backoff * 2, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+        if (backoff.count() == 0)
+            spdlog::error("{}; trying again in a moment", e.what());
+        std::this_thread::sleep_for(next);
+        return next;
+    }
+    if (backoff.count() != 0)
+        spdlog::info("accepting connections again");
+    if (connections_ >= options_.maxConnections) {
+        spdlog::warn("connection from {} refused: already {} connections", socket.peerName(), connections_.load());
+        return {};
+    }
+    ++connections_;
+    try {
+        std::thread([this, s = std::move(socket)]() mutable { serve(std::move(s)); }).detach();
+    } catch (const std::system_error& e) {
+        --connections_;
+        spdlog::error("connection refused: no thread for it ({})", e.what());
+    }
+    return {};
+}
+
 void Server::serve(q7wire::Socket socket)
 {
     const std::string peer = socket.peerName();
     std::string role = "?";
-    q7wire::SocketSource source(socket, std::nullopt);
+    // The greeting, and the rest of every frame once its first byte came, must arrive in time; a
+    // connection may idle between frames for as long as it likes.
+    const std::chrono::milliseconds frameTimeout(options_.frameTimeoutMs);
+    q7wire::SocketSource source(socket, frameTimeout);
     try {
-        const auto header = q7wire::readFrameHeaderOrEnd(source);
+        const auto header = q7wire::readFrameHeaderOrEnd(source, frameTimeout);
         if (header) {
             if (header->type != q7wire::FrameType::Hello)
                 throw q7wire::WireError(fmt::format("expected a greeting, got frame type {}", static_cast<int>(header->type)));
-            const auto hello = q7wire::readJsonPayload(source, *header);
-            role = hello.value("role", std::string());
-            const std::string token = hello.value("token", std::string());
+            const auto hello = q7wire::readJsonPayload(source, *header, q7wire::kMaxGreetingPayload);
+            role = textField(hello, "role");
+            const std::string token = textField(hello, "token");
+            const std::string client = textField(hello, "client");
             if (role == "control") {
                 q7wire::sendJsonFrame(socket, q7wire::FrameType::HelloReply,
-                                      {{"code", 0}, {"version", store_.state().version}, {"pid", ::getpid()}}, std::nullopt);
+                                      {{"code", 0}, {"version", store_.state().version}, {"pid", ::getpid()}}, frameTimeout);
                 serveControl(socket, source, token);
             } else if (role == "stream") {
                 const int code = store_.streamGreeting();
@@ -83,9 +128,9 @@ void Server::serve(q7wire::Socket socket)
                     store_.streamOpened(token);
                 try {
                     q7wire::sendJsonFrame(socket, q7wire::FrameType::HelloReply,
-                                          {{"code", code}, {"version", store_.state().version}}, std::nullopt);
+                                          {{"code", code}, {"version", store_.state().version}}, frameTimeout);
                     if (code == 0) {
-                        spdlog::info("mesh stream from {} (client \"{}\")", peer, hello.value("client", std::string()));
+                        spdlog::info("mesh stream from {} (client \"{}\")", peer, client);
                         serveStream(source, token);
                     }
                 } catch (...) {
@@ -104,10 +149,15 @@ void Server::serve(q7wire::Socket socket)
     } catch (const q7wire::SocketError& e) {
         if (e.kind() == q7wire::SocketError::Kind::Closed)
             spdlog::error("bad frame from {} ({}): truncated frame ({}); connection dropped", peer, role, e.what());
+        else if (e.kind() == q7wire::SocketError::Kind::TimedOut)
+            spdlog::error("bad frame from {} ({}): no whole frame within {} ms; connection dropped",
+                          peer, role, options_.frameTimeoutMs);
         else
             spdlog::error("connection from {} ({}) failed: {}", peer, role, e.what());
     } catch (const std::bad_alloc&) {
         spdlog::error("bad frame from {} ({}): more memory than available; connection dropped", peer, role);
+    } catch (const std::exception& e) {
+        spdlog::error("bad frame from {} ({}): {}; connection dropped", peer, role, e.what());
     }
     socket.close();
     lastActivity_ = nowSeconds();
@@ -117,15 +167,21 @@ void Server::serve(q7wire::Socket socket)
 void Server::serveControl(q7wire::Socket& socket, q7wire::SocketSource& source, const std::string& token)
 {
     ControlRequests requests(store_, token);
-    while (const auto header = q7wire::readFrameHeaderOrEnd(source)) {
+    while (const auto header = q7wire::readFrameHeaderOrEnd(source, std::nullopt)) {
         store_.waitWhileStalled();
         if (header->type != q7wire::FrameType::Request)
             throw q7wire::WireError(fmt::format("expected a request, got frame type {}", static_cast<int>(header->type)));
         const auto request = q7wire::readJsonPayload(source, *header);
+        // What every request carries must have its type; the fields of one kind of request are
+        // checked by its answer.
+        textField(request, "request");
+        textField(request, "document");
         nlohmann::json reply = requests.answer(request);
         if (request.contains("id"))
             reply["id"] = request["id"];
-        q7wire::sendJsonFrame(socket, q7wire::FrameType::Reply, reply, std::nullopt);
+        // A reader that stops reading is dropped after the frame time-out rather than holding
+        // this thread for good.
+        q7wire::sendJsonFrame(socket, q7wire::FrameType::Reply, reply, std::chrono::milliseconds(options_.frameTimeoutMs));
         if (requests.shutdownRequested())
             shutdown();
     }
@@ -134,7 +190,7 @@ void Server::serveControl(q7wire::Socket& socket, q7wire::SocketSource& source, 
 void Server::serveStream(q7wire::SocketSource& source, const std::string& token)
 {
     PendingBatches pending;
-    while (const auto header = q7wire::readFrameHeaderOrEnd(source)) {
+    while (const auto header = q7wire::readFrameHeaderOrEnd(source, std::nullopt)) {
         store_.waitWhileStalled();
         if (header->length > options_.maxBatchBytes)
             throw q7wire::WireError(fmt::format("wrong length: a frame of {} bytes exceeds the limit of {}", header->length,

@@ -20,6 +20,8 @@ public:
     int run();
 
 private:
+    // Accepts one connection and starts its thread; the back-off to wait before the next try.
+    std::chrono::milliseconds acceptOne(const q7wire::Socket& listener, std::chrono::milliseconds backoff);
     void serve(q7wire::Socket socket);   // runs on the connection's thread
     void serveControl(q7wire::Socket& socket, q7wire::SocketSource& source, const std::string& token);
     void serveStream(q7wire::SocketSource& source, const std::string& token);

@@ -1,10 +1,12 @@
 // StartLinkQ7Render and Q7InitTesslineClient: each result code from the condition that causes it.
 #include "LinkedRendererTest.h"
 
+#include "q7wire/Frames.h"
 #include "q7wire/Socket.h"
 
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <poll.h>
@@ -39,6 +41,84 @@ public:
 
 private:
     q7wire::Socket listener_;
+    std::thread thread_;
+};
+
+// A renderer that greets and links like the real one, then answers every other request with the
+// text of `answer` ("$ID" becomes the request's id): what a hostile or broken peer on the port
+// could send. Serves one connection after another until destroyed.
+class FakeRenderer {
+public:
+    explicit FakeRenderer(uint16_t port) : listener_(q7wire::Socket::listenLoopback(port))
+    {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd p{listener_.fd(), POLLIN, 0};
+                if (::poll(&p, 1, 50) <= 0)
+                    continue;
+                q7wire::Socket client = listener_.accept();
+                try {
+                    serve(client);
+                } catch (const std::exception&) {
+                }
+            }
+        });
+    }
+    ~FakeRenderer()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    void setGreeting(std::string text)
+    {
+        std::lock_guard lock(mutex_);
+        greeting_ = std::move(text);
+    }
+    void setAnswer(std::string text)
+    {
+        std::lock_guard lock(mutex_);
+        answer_ = std::move(text);
+    }
+
+private:
+    static void send(q7wire::Socket& client, q7wire::FrameType type, const std::string& text)
+    {
+        std::byte header[q7wire::kFrameHeaderSize];
+        q7wire::encodeFrameHeader({type, text.size()}, header);
+        client.sendAll({{header, sizeof header}, {const_cast<char*>(text.data()), text.size()}}, std::chrono::seconds(5));
+    }
+    void serve(q7wire::Socket& client)
+    {
+        q7wire::SocketSource source(client, std::chrono::seconds(5));
+        q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
+        std::unique_lock lock(mutex_);
+        send(client, q7wire::FrameType::HelloReply, greeting_);
+        lock.unlock();
+        for (;;) {
+            pollfd p{client.fd(), POLLIN, 0};
+            if (stop_)
+                return;
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const auto header = q7wire::readFrameHeaderOrEnd(source, std::chrono::seconds(5));
+            if (!header)
+                return;
+            const json request = q7wire::readJsonPayload(source, *header);
+            const std::string id = request["id"].dump();
+            lock.lock();
+            std::string text = request["request"] == "link" ? R"({"code":0,"id":$ID})" : answer_;
+            lock.unlock();
+            for (size_t at = text.find("$ID"); at != std::string::npos; at = text.find("$ID"))
+                text.replace(at, 3, id);
+            send(client, q7wire::FrameType::Reply, text);
+        }
+    }
+
+    q7wire::Socket listener_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::string greeting_ = R"({"code":0,"version":"2.7.0.15"})";
+    std::string answer_;
     std::thread thread_;
 };
 
@@ -189,4 +269,64 @@ TEST_F(LinkTest, RelinkAfterTheRendererRestarted)
     renderer->kill();
     startRenderer();
     EXPECT_EQ(StartLinkQ7Render(document().c_str()), 0);
+}
+
+TEST_F(LinkTest, StalledRendererEndsTheStartWithinOneTimeOut)
+{
+    ::setenv("Q7_RENDER_TIMEOUT_MS", "2000", 1);
+    auto& r = startRenderer();
+    ASSERT_EQ(StartLinkQ7Render(document().c_str()), 0);
+    r.set({{"stall", true}});
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(StartLinkQ7Render(document().c_str()), 8);
+    // The stale link's exchange, the new connection and its link share the one bound.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(3500));
+}
+
+TEST_F(LinkTest, MalformedAnswersOfTheRendererAreResultsNotCrashes)
+{
+    ::setenv("Q7_RENDER_TIMEOUT_MS", "500", 1);
+    FakeRenderer fake(lease.port());
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    struct Case {
+        const char* name;
+        std::string greeting;
+        int linkCode;
+    };
+    const Case greetings[] = {
+        {"code a text", R"({"code":"0","version":"2.7.0.15"})", 8},
+        {"no code", R"({"version":"2.7.0.15"})", 8},
+        {"version a number", R"({"code":0,"version":2})", 8},
+        {"nested 100000 levels", R"({"code":0,"version":"2.7.0.15","x":)" + deep + "}", 8},
+        {"not an object", "[0]", 8},
+    };
+    for (const Case& c : greetings) {
+        fake.setGreeting(c.greeting);
+        EXPECT_EQ(StartLinkQ7Render(document().c_str()), c.linkCode) << c.name;
+    }
+    fake.setGreeting(R"({"code":0,"version":"2.7.0.15"})");
+
+    SessionHandle s = CreateSession();
+    const std::string answers[] = {
+        R"({"code":0,"id":$ID,"metadata":{"a":)" + deep + "}}",
+        R"({"code":"0","id":$ID,"metadata":{}})",
+        R"({"code":99,"id":$ID,"metadata":{}})",
+        R"({"code":0,"id":"$ID","metadata":{}})",
+        R"({"code":-1,"id":$ID,"error":[]})",
+        R"({"code":0,"id":$ID,"metadata":{})",
+        "[]",
+    };
+    for (const std::string& answer : answers) {
+        fake.setAnswer(answer);
+        ASSERT_EQ(StartLinkQ7Render(document().c_str()), 0) << answer.substr(0, 60);
+        wchar_t text[64] = L"x";
+        EXPECT_EQ(Q7GetMetaData(s, text, 64), 1) << answer.substr(0, 60);
+        EXPECT_STREQ(text, L"") << answer.substr(0, 60);
+    }
+    // A well-formed answer still gets through.
+    fake.setAnswer(R"({"code":0,"id":$ID,"metadata":{"dccPluginInfo":"R"}})");
+    ASSERT_EQ(StartLinkQ7Render(document().c_str()), 0);
+    wchar_t text[128] = {};
+    EXPECT_GT(Q7GetMetaData(s, text, 128), 1);
+    EXPECT_NE(std::wstring(text).find(L"dccPluginInfo"), std::wstring::npos);
 }

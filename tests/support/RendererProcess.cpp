@@ -55,8 +55,14 @@ RendererProcess::RendererProcess(Setup setup) : setup_(std::move(setup))
     const int writeEnd = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
     ::close(fds[1]);
 
-    std::vector<std::string> args = {rendererExecutable().string(), "--port", std::to_string(setup_.port),
+    std::vector<std::string> args;
+    if (setup_.openFileLimit > 0) {
+        const std::string limit = std::to_string(setup_.openFileLimit);
+        args = {"/usr/bin/prlimit", "--nofile=" + limit + ":" + limit, "--"};
+    }
+    const std::vector<std::string> renderer = {rendererExecutable().string(), "--port", std::to_string(setup_.port),
                                      "--ready-fd", "3", "--data-dir", setup_.dataDir.string()};
+    args.insert(args.end(), renderer.begin(), renderer.end());
     args.insert(args.end(), setup_.args.begin(), setup_.args.end());
     std::vector<char*> argv;
     for (auto& a : args)

@@ -22,6 +22,8 @@ public:
         std::filesystem::path dataDir;
         std::filesystem::path logFile;
         std::vector<std::string> args;
+        // Started under this many file descriptors at most (0: as many as the test may open).
+        int openFileLimit = 0;
     };
 
     // Returns once the renderer listens; throws when it does not within 10 s.

@@ -5,6 +5,7 @@
 #include "q7wire/MaterialFile.h"
 #include "q7wire/MeshFile.h"
 
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -43,7 +44,48 @@ std::string refusal(const std::filesystem::path& package)
     return {};
 }
 
+std::string repeated(const std::string& text, size_t times)
+{
+    std::string out;
+    out.reserve(text.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+// Rewrites the uncompressed size of every entry in the central directory and the local headers.
+void declareSizes(const std::filesystem::path& file, uint32_t size)
+{
+    std::string bytes = q7test::readFile(file);
+    for (size_t at = 0; (at = bytes.find("PK\x01\x02", at)) != std::string::npos; at += 4)
+        std::memcpy(bytes.data() + at + 24, &size, 4);
+    for (size_t at = 0; (at = bytes.find("PK\x03\x04", at)) != std::string::npos; at += 4)
+        std::memcpy(bytes.data() + at + 22, &size, 4);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 } // namespace
+
+TEST(PackageReader, DeclaredSizesAndZipBombsAreRefusedBeforeInflating)
+{
+    q7test::ScratchDir dir;
+    const std::string zeros(1u << 20, '\0');
+    // Each entry is honest, but together they inflate past the limit.
+    q7test::writeZip(dir / "bomb.q7a", {{"A/textures/1.png", zeros}, {"A/textures/2.png", zeros}, {"A/textures/3.png", zeros}});
+    try {
+        v7ireduz::PackageReader::read(dir / "bomb.q7a", {uint64_t{5} << 19});
+        ADD_FAILURE() << "accepted";
+    } catch (const v7ireduz::PackageError& e) {
+        EXPECT_NE(std::string(e.what()).find("the entries inflate to more than 2621440 bytes"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(v7ireduz::PackageReader::read(dir / "bomb.q7a", {uint64_t{3} << 20})["models"][0]["textures"].size(), 3u)
+        << "within the limit it reads";
+
+    // An entry that declares far more than its compressed bytes can make.
+    q7test::writeZip(dir / "liar.q7a", {{"A/info.json", R"({"productId":"A"})"}});
+    declareSizes(dir / "liar.q7a", 0xF0000000u);
+    EXPECT_NE(refusal(dir / "liar.q7a").find("A/info.json declares 4026531840 bytes but holds"), std::string::npos);
+}
 
 TEST(PackageReader, ModelFoldersWithGroupIndexAndIcon)
 {
@@ -100,6 +142,10 @@ TEST(PackageReader, DamagedPackagesAreRefusedNamingTheEntry)
         {{{"A/q7material.xml", "<Materials"}}, "A/q7material.xml: malformed XML"},
         {{{"groupInfo.json", "{not json"}}, "groupInfo.json is not JSON"},
         {{{"A/info.json", "[1,"}}, "A/info.json is not JSON"},
+        // Nesting that would exhaust the stack.
+        {{{"groupInfo.json", std::string(100000, '[') + std::string(100000, ']')}}, "groupInfo.json nests deeper than 256"},
+        {{{"A/q7material.xml", "<Materials version=\"1\">" + repeated("<M>", 200000) + "</Materials>"}},
+         "A/q7material.xml: malformed XML: the document nests deeper than 256"},
     };
     int n = 0;
     for (const Case& c : cases) {

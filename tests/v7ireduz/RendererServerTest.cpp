@@ -48,10 +48,19 @@ std::string opsFrame(const std::function<void(q7wire::ScatterBuffer&)>& encode, 
     return frame(q7wire::FrameType::Ops, payload);
 }
 
+// Short, so that frames which never complete are dropped within a test's patience.
+constexpr int kFrameTimeoutMs = 1500;
+
+std::string nested(size_t depth)
+{
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
 class RendererServerTest : public ::testing::Test {
 protected:
     RendererServerTest()
-        : renderer(q7test::RendererProcess::Setup{lease.port(), dir / "data", dir / "renderer.log", {}})
+        : renderer(q7test::RendererProcess::Setup{lease.port(), dir / "data", dir / "renderer.log",
+                                                  {"--frame-timeout-ms", std::to_string(kFrameTimeoutMs)}})
     {
     }
 
@@ -119,6 +128,25 @@ TEST_F(RendererServerTest, MalformedFramesDropTheirConnectionWithAClearLogLine)
          false, "index 7"},
         {"operations left over", hello("stream") + opsFrame([](auto& out) { q7wire::encodeNodeEnd(out); }, 0), false,
          "left over"},
+        // Members of the wrong JSON type.
+        {"role not a text", frame(q7wire::FrameType::Hello, R"({"role":1})"), false, "\"role\" must be a text"},
+        {"token not a text", frame(q7wire::FrameType::Hello, R"({"role":"control","token":[]})"), false,
+         "\"token\" must be a text"},
+        {"request name not a text", hello("control") + frame(q7wire::FrameType::Request, R"({"request":5})"), false,
+         "\"request\" must be a text"},
+        {"document not a text", hello("control") + frame(q7wire::FrameType::Request, R"({"request":"link","document":5})"),
+         false, "\"document\" must be a text"},
+        // Nesting that would exhaust the stack.
+        {"request id nested 100000 levels",
+         hello("control") + frame(q7wire::FrameType::Request, R"({"request":"info","id":)" + nested(100000) + "}"), false,
+         "nests deeper than 256 levels"},
+        {"greeting nested 100000 levels", frame(q7wire::FrameType::Hello, "{\"role\":" + nested(100000) + "}"), false,
+         "nests deeper than 256 levels"},
+        // Frames that promise more than ever comes, and silence where a greeting belongs.
+        {"greeting larger than a greeting", frame(q7wire::FrameType::Hello, "{}", 16u << 20), false, "exceeds the limit of 65536"},
+        {"request that never completes", hello("control") + frame(q7wire::FrameType::Request, "{\"requ", 16u << 20), false,
+         "no whole frame within"},
+        {"no greeting at all", "", false, "no whole frame within"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(sendAndWaitForClose(c.bytes, c.halfClose)) << c.name << ": connection not dropped";
@@ -127,6 +155,89 @@ TEST_F(RendererServerTest, MalformedFramesDropTheirConnectionWithAClearLogLine)
         EXPECT_TRUE(stillServing()) << c.name;
     }
     EXPECT_EQ(renderer.dump()["documents"], json::array()) << "nothing half-applied";
+}
+
+TEST_F(RendererServerTest, PromisedBytesTakeNoMemoryUntilTheyArrive)
+{
+    const auto resident = [&] { return renderer.request({{"request", "info"}})["memory"]["residentBytes"].get<int64_t>(); };
+    const int64_t before = resident();
+    // Twenty requests declaring 16 MiB each, and a mesh declaring 1 GiB, none of them sent.
+    std::vector<q7wire::Socket> open;
+    for (int i = 0; i < 20; ++i) {
+        open.push_back(q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5)));
+        const std::string bytes = hello("control") + frame(q7wire::FrameType::Request, "{\"request\":", 16u << 20);
+        open.back().sendAll(bytes.data(), bytes.size(), std::chrono::seconds(5));
+    }
+    q7wire::ScatterBuffer ops;
+    ops.appendValue(uint64_t{1});
+    ops.appendValue(uint32_t{1});
+    ops.appendValue(uint8_t{5}); // a mesh
+    ops.appendValue(uint8_t{1});
+    ops.appendText("K");
+    ops.appendValue(int32_t{0});
+    ops.appendValue(uint32_t{(1u << 30) / 12}); // vertices: 1 GiB of positions
+    ops.appendValue(uint32_t{0});
+    ops.appendValue(uint8_t{0});
+    ops.appendValue(uint8_t{0});
+    std::string payload;
+    for (const iovec& s : ops.segments())
+        payload.append(static_cast<const char*>(s.iov_base), s.iov_len);
+    const std::string mesh = hello("stream") + frame(q7wire::FrameType::Ops, payload, payload.size() + (1u << 30));
+    open.push_back(q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5)));
+    open.back().sendAll(mesh.data(), mesh.size(), std::chrono::seconds(5));
+
+    EXPECT_LT(resident() - before, int64_t{160} << 20);
+    open.clear();
+    EXPECT_TRUE(stillServing());
+}
+
+TEST(RendererConnections, BeyondTheLimitAreRefusedAndTheRendererServesOn)
+{
+    q7test::ScratchDir dir;
+    q7test::PortLease lease;
+    q7test::RendererProcess renderer({lease.port(), dir / "data", dir / "renderer.log", {"--max-connections", "3"}});
+    std::vector<q7wire::Socket> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5)));
+        const std::string bytes = hello("control");
+        idle.back().sendAll(bytes.data(), bytes.size(), std::chrono::seconds(5));
+        char reply[q7wire::kFrameHeaderSize];
+        idle.back().recvExact(reply, sizeof reply, std::chrono::seconds(5)); // served: it counts
+    }
+    EXPECT_FALSE(q7test::requestOnPort(lease.port(), {{"request", "info"}}, std::chrono::seconds(5)));
+    EXPECT_NE(renderer.log().find("already 3 connections"), std::string::npos) << renderer.log();
+    idle.pop_back();
+    // The slot comes free once the renderer has seen the close; bounded retries until then.
+    std::optional<json> reply;
+    for (int i = 0; i < 50 && !reply; ++i)
+        reply = q7test::requestOnPort(lease.port(), {{"request", "info"}}, std::chrono::seconds(5));
+    EXPECT_TRUE(reply);
+}
+
+TEST(RendererConnections, RunningOutOfFileDescriptorsIsWaitedOut)
+{
+    q7test::ScratchDir dir;
+    q7test::PortLease lease;
+    q7test::RendererProcess::Setup setup{lease.port(), dir / "data", dir / "renderer.log", {}};
+    setup.openFileLimit = 16;
+    q7test::RendererProcess renderer(setup);
+    std::vector<q7wire::Socket> held;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (renderer.log().find("Too many open files") == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+           held.size() < 64) {
+        held.push_back(q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5)));
+        const std::string bytes = hello("control");
+        held.back().sendAll(bytes.data(), bytes.size(), std::chrono::seconds(5));
+        char reply[q7wire::kFrameHeaderSize];
+        try {
+            held.back().recvExact(reply, sizeof reply, std::chrono::milliseconds(300));
+        } catch (const q7wire::SocketError&) {
+        }
+    }
+    ASSERT_NE(renderer.log().find("Too many open files"), std::string::npos) << renderer.log();
+    held.clear();
+    EXPECT_EQ(renderer.request({{"request", "info"}})["code"], 0);
+    EXPECT_TRUE(renderer.running());
 }
 
 TEST_F(RendererServerTest, BadRequestsAreAnsweredAndTheConnectionStays)

@@ -90,3 +90,26 @@ TEST(Scene, RebuiltNodesKeepTheirPlaceAndMaterialsTheirOrder)
     EXPECT_EQ(dump["materials"][0]["properties"][0]["value"], 0.9f);
     EXPECT_EQ(dump["materials"][1]["textures"], json({{"Diffuse Map", "/t/stone.jpg"}})) << "empty slots are no texture";
 }
+
+TEST(Scene, DuplicatesAreDumpedByReference)
+{
+    v7ireduz::Scene scene;
+    std::vector<Op> ops;
+    ops.emplace_back(node("TEMPLATE", 2));
+    for (int i = 0; i < 500; ++i)
+        ops.emplace_back(DuplicateOp{"TEMPLATE", "REF-" + std::to_string(i), {}, true});
+    ops.emplace_back(node("TEMPLATE", 1)); // built again: the copies keep the old meshes
+    ops.emplace_back(DuplicateOp{"TEMPLATE", "NEW-REF", {}, true});
+    scene.apply({}, std::move(ops));
+    const json dump = scene.dump();
+    ASSERT_EQ(dump["nodes"].size(), 502u);
+    EXPECT_EQ(dump["nodes"][0]["meshes"].size(), 1u);
+    EXPECT_EQ(dump["nodes"][1]["meshes"].size(), 2u) << "the first holder of the old meshes writes them";
+    EXPECT_FALSE(dump["nodes"][1].contains("meshesOf"));
+    for (size_t i = 2; i <= 500; ++i) {
+        EXPECT_EQ(dump["nodes"][i]["meshesOf"], "REF-0") << i;
+        EXPECT_FALSE(dump["nodes"][i].contains("meshes")) << i;
+    }
+    EXPECT_EQ(dump["nodes"][501]["meshesOf"], "TEMPLATE");
+    EXPECT_EQ(dump["nodes"][501]["duplicateOf"], "TEMPLATE");
+}

@@ -7,6 +7,7 @@
 #include "q7wire/WireError.h"
 
 #include <array>
+#include <algorithm>
 #include <charconv>
 
 namespace q7plugin {
@@ -34,7 +35,24 @@ std::optional<std::array<uint32_t, 4>> parseVersion(const std::string& text)
     return parts;
 }
 
+std::chrono::milliseconds left(std::chrono::steady_clock::time_point deadline)
+{
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return std::max(ms, std::chrono::milliseconds(0));
+}
+
 } // namespace
+
+std::optional<int> replyCode(const nlohmann::json& reply)
+{
+    const auto code = reply.find("code");
+    if (code == reply.end() || !code->is_number_integer())
+        return std::nullopt;
+    const int64_t value = code->get<int64_t>();
+    if (value < -1 || value > 10)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
 
 bool versionAtLeast(const std::string& text, const std::string& floor)
 {
@@ -68,6 +86,8 @@ std::string RendererLink::linkedDocument() const
 
 int RendererLink::start(const std::string& document)
 {
+    // One bound for the whole start: a stale link, starting the renderer, greeting and linking.
+    const Deadline deadline = std::chrono::steady_clock::now() + environment::replyTimeout();
     std::lock_guard lock(mutex_);
     if (!installFolder_.executable()) {
         logError("the renderer is not installed: no executable \"{}\" in \"{}\"", InstallFolder::kExecutableName,
@@ -77,16 +97,16 @@ int RendererLink::start(const std::string& document)
     // A link left from a renderer that has since ended is replaced, once.
     std::optional<nlohmann::json> reply;
     if (socket_.valid() && !socket_.hungUp())
-        reply = exchange({{"request", "link"}, {"document", document}});
+        reply = exchange({{"request", "link"}, {"document", document}}, deadline);
     if (!reply) {
         socket_.close();
-        if (const int code = connect(); code != 0)
+        if (const int code = connect(deadline); code != 0)
             return code;
-        reply = exchange({{"request", "link"}, {"document", document}});
+        reply = exchange({{"request", "link"}, {"document", document}}, deadline);
     }
     if (!reply)
         return 8;
-    const int code = reply->value("code", 8);
+    const int code = *replyCode(*reply);
     if (code == 0)
         document_ = document;
     else
@@ -95,14 +115,13 @@ int RendererLink::start(const std::string& document)
 }
 
 // Runs with mutex_ held.
-int RendererLink::connect()
+int RendererLink::connect(Deadline deadline)
 {
     const uint16_t port = environment::rendererPort();
-    const auto timeout = environment::replyTimeout();
     q7wire::Socket socket;
     try {
         try {
-            socket = q7wire::Socket::connect(kLoopback, port, timeout);
+            socket = q7wire::Socket::connect(kLoopback, port, left(deadline));
         } catch (const q7wire::SocketError& e) {
             if (e.kind() != q7wire::SocketError::Kind::Refused)
                 throw;
@@ -110,7 +129,7 @@ int RendererLink::connect()
             std::error_code ec;
             if (!logDir.empty())
                 std::filesystem::create_directories(logDir, ec);
-            const auto launched = RendererLauncher::launch(*installFolder_.executable(), port, timeout,
+            const auto launched = RendererLauncher::launch(*installFolder_.executable(), port, left(deadline),
                                                            logDir.empty() ? logDir : logDir / "v7ireduz.log");
             switch (launched.outcome) {
             case RendererLauncher::Outcome::Ready:
@@ -123,18 +142,21 @@ int RendererLink::connect()
                 logError("{}", launched.message);
                 return 7;
             }
-            socket = q7wire::Socket::connect(kLoopback, port, timeout);
+            socket = q7wire::Socket::connect(kLoopback, port, left(deadline));
         }
         q7wire::sendJsonFrame(socket, q7wire::FrameType::Hello,
                               {{"role", "control"}, {"client", "q7plugin"}, {"token", token_},
                                {"protocol", q7wire::kProtocolVersion}},
-                              timeout);
-        q7wire::SocketSource source(socket, timeout, 4096);
+                              left(deadline));
+        q7wire::SocketSource source(socket, deadline, 4096);
         const auto header = q7wire::readFrameHeader(source);
         if (header.type != q7wire::FrameType::HelloReply)
             throw q7wire::WireError("the renderer did not answer the greeting");
-        const auto reply = q7wire::readJsonPayload(source, header);
-        version_ = reply.value("version", std::string());
+        const auto reply = q7wire::readJsonPayload(source, header, q7wire::kMaxGreetingPayload);
+        const auto version = reply.find("version");
+        if (replyCode(reply) != 0 || version == reply.end() || !version->is_string() || version->get_ref<const std::string&>().size() > 64)
+            throw q7wire::WireError("the renderer's answer to the greeting is malformed");
+        version_ = version->get<std::string>();
     } catch (const std::exception& e) {
         logError("cannot link to the renderer on port {}: {}", port, e.what());
         return 8;
@@ -149,28 +171,35 @@ int RendererLink::connect()
 
 std::optional<nlohmann::json> RendererLink::request(nlohmann::json request)
 {
+    const Deadline deadline = std::chrono::steady_clock::now() + environment::replyTimeout();
     std::lock_guard lock(mutex_);
-    return exchange(std::move(request));
+    return exchange(std::move(request), deadline);
 }
 
 // Runs with mutex_ held. A failed exchange closes the link: a late reply must never be taken for
 // the answer to a later request.
-std::optional<nlohmann::json> RendererLink::exchange(nlohmann::json request)
+std::optional<nlohmann::json> RendererLink::exchange(nlohmann::json request, Deadline deadline)
 {
     if (!socket_.valid())
         return std::nullopt;
     const uint64_t id = nextRequest_++;
     request["id"] = id;
-    const auto timeout = environment::replyTimeout();
     try {
-        q7wire::sendJsonFrame(socket_, q7wire::FrameType::Request, request, timeout);
-        q7wire::SocketSource source(socket_, timeout, 4096);
+        q7wire::sendJsonFrame(socket_, q7wire::FrameType::Request, request, left(deadline));
+        q7wire::SocketSource source(socket_, deadline, 4096);
         const auto header = q7wire::readFrameHeader(source);
         if (header.type != q7wire::FrameType::Reply)
             throw q7wire::WireError("the renderer sent something else than a reply");
+        // The reader bounds the size and the nesting; the members every caller relies on are
+        // checked here, once.
         auto reply = q7wire::readJsonPayload(source, header);
-        if (reply.value("id", uint64_t{0}) != id)
+        const auto answered = reply.find("id");
+        if (answered == reply.end() || !answered->is_number_unsigned() || answered->get<uint64_t>() != id)
             throw q7wire::WireError("the renderer answered another request");
+        if (!replyCode(reply))
+            throw q7wire::WireError("the reply has no result code from -1 to 10");
+        if (const auto error = reply.find("error"); error != reply.end() && !error->is_string())
+            throw q7wire::WireError("the reply's \"error\" is not a text");
         return reply;
     } catch (const std::exception& e) {
         logError("the link to the renderer failed during \"{}\": {}", request.value("request", std::string()), e.what());

@@ -1,11 +1,14 @@
 // The link to the renderer: one control connection per process, made by StartLinkQ7Render, over
 // which documents are linked and every request and reply travels (docs/renderer.md).
-// Thread-safe: one exchange at a time; every wait is bounded by environment::replyTimeout().
+// Thread-safe: one exchange at a time. Each call's waits together end within
+// environment::replyTimeout(), StartLinkQ7Render's whole start included. Every answer is checked
+// before it is used: a malformed one is logged, closes the link and counts as no answer.
 #pragma once
 
 #include "InstallFolder.h"
 #include "q7wire/Socket.h"
 
+#include <chrono>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -32,8 +35,9 @@ public:
     std::string linkedDocument() const;
 
 private:
-    int connect();
-    std::optional<nlohmann::json> exchange(nlohmann::json request);
+    using Deadline = std::chrono::steady_clock::time_point;
+    int connect(Deadline deadline);
+    std::optional<nlohmann::json> exchange(nlohmann::json request, Deadline deadline);
 
     InstallFolder& installFolder_;
     const std::string token_;
@@ -44,6 +48,10 @@ private:
     std::string document_;
     uint64_t nextRequest_ = 1;
 };
+
+// The result code of a renderer's reply or greeting answer: a whole number from -1 to 10. No value
+// for anything else, which makes the answer malformed.
+std::optional<int> replyCode(const nlohmann::json& reply);
 
 // True when dotted version `text` is at least `floor` (four parts; unparsable text is too old).
 bool versionAtLeast(const std::string& text, const std::string& floor);

@@ -1,6 +1,7 @@
 #include "StreamClient.h"
 
 #include "Log.h"
+#include "RendererLink.h"
 #include "q7wire/Frames.h"
 #include "q7wire/WireError.h"
 
@@ -33,11 +34,14 @@ int StreamClient::connect(const std::string& host, uint16_t port, std::chrono::m
                               {{"role", "stream"}, {"client", clientName}, {"token", token_},
                                {"protocol", q7wire::kProtocolVersion}},
                               timeout);
-        q7wire::SocketSource source(socket, timeout, 4096);
+        q7wire::SocketSource source(socket, std::chrono::steady_clock::now() + timeout, 4096);
         const auto header = q7wire::readFrameHeader(source);
         if (header.type != q7wire::FrameType::HelloReply)
             throw q7wire::WireError("the renderer did not answer the greeting");
-        code = q7wire::readJsonPayload(source, header).value("code", 8);
+        const auto answer = replyCode(q7wire::readJsonPayload(source, header, q7wire::kMaxGreetingPayload));
+        if (!answer)
+            throw q7wire::WireError("the renderer's answer to the greeting has no result code");
+        code = *answer;
     } catch (const std::exception& e) {
         logError("cannot open the mesh stream to {}:{}: {}", host, port, e.what());
         return 8;

@@ -1,8 +1,10 @@
 #include "q7wire/Frames.h"
 
+#include "q7wire/Nesting.h"
 #include "q7wire/WireError.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <string>
 
 namespace q7wire {
@@ -22,21 +24,29 @@ FrameHeader readFrameHeader(ByteSource& source)
     return decodeFrameHeader(header);
 }
 
-std::optional<FrameHeader> readFrameHeaderOrEnd(SocketSource& source)
+std::optional<FrameHeader> readFrameHeaderOrEnd(SocketSource& source, Timeout idle)
 {
     std::byte header[kFrameHeaderSize];
-    if (!source.readOrEnd(header, kFrameHeaderSize))
+    if (!source.readOrEnd(header, kFrameHeaderSize, idle))
         return std::nullopt;
     return decodeFrameHeader(header);
 }
 
-nlohmann::json readJsonPayload(ByteSource& source, const FrameHeader& header)
+nlohmann::json readJsonPayload(ByteSource& source, const FrameHeader& header, uint64_t limit)
 {
-    if (header.length > kMaxJsonPayload)
-        throw WireError(fmt::format("wrong length: a JSON frame of {} bytes exceeds the limit of {}", header.length,
-                                    kMaxJsonPayload));
-    std::string text(header.length, '\0');
-    source.read(text.data(), text.size());
+    if (header.length > limit)
+        throw WireError(fmt::format("wrong length: a JSON frame of {} bytes exceeds the limit of {}", header.length, limit));
+    // A header may promise more than ever comes: take memory one step at a time as bytes arrive.
+    constexpr size_t kStep = 64 * 1024;
+    std::string text;
+    while (text.size() < header.length) {
+        const size_t at = text.size();
+        const size_t step = static_cast<size_t>(std::min<uint64_t>(header.length - at, kStep));
+        text.resize(at + step);
+        source.read(text.data() + at, step);
+    }
+    if (const auto error = jsonNestingError(text))
+        throw WireError("bad value: the frame's payload " + *error);
     nlohmann::json payload = nlohmann::json::parse(text, nullptr, false);
     if (payload.is_discarded() || !payload.is_object())
         throw WireError("bad value: the frame's payload is not a JSON object");

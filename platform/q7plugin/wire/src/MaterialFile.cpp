@@ -1,6 +1,7 @@
 #include "q7wire/MaterialFile.h"
 
 #include "q7wire/AtomicFile.h"
+#include "q7wire/Nesting.h"
 #include "q7wire/WireError.h"
 
 #include <boost/property_tree/ptree.hpp>
@@ -129,6 +130,8 @@ void writeMaterialFile(const std::filesystem::path& path, const MaterialFile& fi
 
 MaterialFile readMaterialFile(std::string_view xml)
 {
+    if (const auto error = xmlNestingError(xml))
+        throw WireError("malformed XML: the document " + *error);
     ptree tree;
     try {
         std::istringstream in{std::string(xml)};

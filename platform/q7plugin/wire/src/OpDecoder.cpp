@@ -4,6 +4,7 @@
 #include "q7wire/WireError.h"
 #include "q7wire/WireFormat.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 
 namespace q7wire {
@@ -24,6 +25,11 @@ Matrix16 decodeMatrix(BoundedReader& in)
     in.bytes(m.data(), sizeof(float) * m.size(), "matrix");
     return m;
 }
+
+// Bytes of a mesh block read at once, and items reserved ahead of their decoding: a count or a
+// length is a promise that the bytes after it may not keep.
+constexpr uint64_t kReadStep = uint64_t{64} << 20;
+constexpr uint32_t kReserveAhead = 1024;
 
 template <typename T>
 PodArray<T> view(const std::shared_ptr<void>& block, std::byte*& at, size_t count)
@@ -58,7 +64,14 @@ MeshData decodeMeshBody(BoundedReader& in)
     const uint64_t bytes = floats * sizeof(float) + uint64_t{indexCount} * sizeof(int32_t);
     in.require(bytes, "mesh arrays");
     const std::shared_ptr<void> block = allocateMeshBlock(static_cast<size_t>(bytes));
-    in.bytes(block.get(), bytes, "mesh arrays");
+    // In steps: a length may promise more than the sender ever sends.
+    for (uint64_t done = 0; done < bytes;) {
+        const uint64_t step = std::min<uint64_t>(bytes - done, kReadStep);
+        std::byte* at = static_cast<std::byte*>(block.get()) + done;
+        prepareMeshBlock(at, static_cast<size_t>(step));
+        in.bytes(at, step, "mesh arrays");
+        done += step;
+    }
     auto* at = static_cast<std::byte*>(block.get());
     mesh.positions = view<float>(block, at, 3 * v);
     if (hasNormals)
@@ -88,7 +101,7 @@ NodeOp decodeNode(BoundedReader& in)
     node.flag = decodeFlag(in, "node flag");
     const auto count = in.value<uint32_t>("mesh count");
     in.require(uint64_t{count} * 19, "meshes");
-    node.meshes->reserve(count);
+    node.meshes->reserve(std::min(count, kReserveAhead));
     for (uint32_t i = 0; i < count; ++i)
         node.meshes->push_back(decodeMeshBody(in));
     return node;
@@ -114,7 +127,7 @@ MaterialState decodeMaterial(BoundedReader& in)
     m.added = decodeFlag(in, "material added");
     const auto count = in.value<uint32_t>("property count");
     in.require(uint64_t{count} * 6, "properties");
-    m.properties.reserve(count);
+    m.properties.reserve(std::min(count, kReserveAhead));
     for (uint32_t i = 0; i < count; ++i) {
         MaterialProperty p;
         p.name = in.text("property name");
@@ -179,7 +192,7 @@ std::vector<Op> decodeOps(BoundedReader& in)
     const auto count = in.value<uint32_t>("operation count");
     in.require(uint64_t{count} * 5, "operations");
     std::vector<Op> ops;
-    ops.reserve(count);
+    ops.reserve(std::min(count, kReserveAhead));
     for (uint32_t i = 0; i < count; ++i)
         ops.push_back(decodeOp(in));
     return ops;
@@ -193,7 +206,7 @@ Commit decodeCommit(BoundedReader& in)
     commit.document = in.text("document");
     const auto materials = in.value<uint32_t>("material count");
     in.require(uint64_t{materials} * 13, "materials");
-    commit.materials.reserve(materials);
+    commit.materials.reserve(std::min(materials, kReserveAhead));
     for (uint32_t i = 0; i < materials; ++i)
         commit.materials.push_back(decodeMaterial(in));
     if (in.remaining() != 0)

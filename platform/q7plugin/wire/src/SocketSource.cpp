@@ -10,10 +10,24 @@ SocketSource::SocketSource(Socket& socket, Timeout timeout, size_t bufferSize)
 {
 }
 
-bool SocketSource::fill()
+SocketSource::SocketSource(Socket& socket, std::chrono::steady_clock::time_point deadline, size_t bufferSize)
+    : SocketSource(socket, std::chrono::milliseconds(0), bufferSize)
+{
+    deadline_ = deadline;
+}
+
+Timeout SocketSource::waitBound() const
+{
+    if (!deadline_)
+        return timeout_;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
+bool SocketSource::fill(Timeout timeout)
 {
     begin_ = 0;
-    end_ = socket_.recvSome(buffer_.get(), bufferSize_, timeout_);
+    end_ = socket_.recvSome(buffer_.get(), bufferSize_, timeout);
     return end_ > 0;
 }
 
@@ -23,10 +37,10 @@ void SocketSource::read(void* out, size_t size)
     while (size > 0) {
         if (begin_ == end_) {
             if (size >= bufferSize_) {
-                socket_.recvExact(at, size, timeout_);
+                socket_.recvExact(at, size, waitBound());
                 return;
             }
-            if (!fill())
+            if (!fill(waitBound()))
                 throw SocketError(SocketError::Kind::Closed, "the connection was closed in the middle of a frame");
         }
         const size_t take = std::min(size, end_ - begin_);
@@ -37,9 +51,9 @@ void SocketSource::read(void* out, size_t size)
     }
 }
 
-bool SocketSource::readOrEnd(void* out, size_t size)
+bool SocketSource::readOrEnd(void* out, size_t size, Timeout firstByte)
 {
-    if (begin_ == end_ && !fill())
+    if (begin_ == end_ && !fill(firstByte))
         return false;
     read(out, size);
     return true;

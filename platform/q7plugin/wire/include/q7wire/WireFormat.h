@@ -15,6 +15,7 @@ inline constexpr uint32_t kFrameMagic = 0x4B4C3751; // "Q7LK"
 inline constexpr uint16_t kProtocolVersion = 1;
 inline constexpr size_t kFrameHeaderSize = 16;
 inline constexpr uint64_t kMaxJsonPayload = 16u << 20;
+inline constexpr uint64_t kMaxGreetingPayload = 64u << 10;
 inline constexpr uint32_t kMaxTextBytes = 1u << 20;
 
 // Ops: node operations of one session, streamed as its calls arrive; Commit: the end of the
