@@ -68,7 +68,7 @@ void declareSizes(const std::filesystem::path& file, uint32_t size)
 
 TEST(PackageReader, DeclaredSizesAndZipBombsAreRefusedBeforeInflating)
 {
-    q7test::ScratchDir dir;
+    TempDir dir;
     const std::string zeros(1u << 20, '\0');
     // Each entry is honest, but together they inflate past the limit.
     q7test::writeZip(dir / "bomb.q7a", {{"A/textures/1.png", zeros}, {"A/textures/2.png", zeros}, {"A/textures/3.png", zeros}});

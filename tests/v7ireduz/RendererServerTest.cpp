@@ -193,7 +193,7 @@ TEST_F(RendererServerTest, PromisedBytesTakeNoMemoryUntilTheyArrive)
 
 TEST(RendererConnections, BeyondTheLimitAreRefusedAndTheRendererServesOn)
 {
-    q7test::ScratchDir dir;
+    TempDir dir;
     q7test::PortLease lease;
     q7test::RendererProcess renderer({lease.port(), dir / "data", dir / "renderer.log", {"--max-connections", "3"}});
     std::vector<q7wire::Socket> idle;
@@ -216,7 +216,7 @@ TEST(RendererConnections, BeyondTheLimitAreRefusedAndTheRendererServesOn)
 
 TEST(RendererConnections, RunningOutOfFileDescriptorsIsWaitedOut)
 {
-    q7test::ScratchDir dir;
+    TempDir dir;
     q7test::PortLease lease;
     q7test::RendererProcess::Setup setup{lease.port(), dir / "data", dir / "renderer.log", {}};
     setup.openFileLimit = 16;
