@@ -32,10 +32,26 @@ std::string iconvName(UINT codePage)
 }
 
 // One converter per direction and code page and thread: iconv descriptors are not thread-safe.
+// A thread's converters are closed when it ends.
+struct ConverterCache {
+    std::unordered_map<UINT, iconv_t> toWide;
+    std::unordered_map<UINT, iconv_t> fromWide;
+
+    ConverterCache() = default;
+    ConverterCache(const ConverterCache&) = delete;
+    ConverterCache& operator=(const ConverterCache&) = delete;
+    ~ConverterCache()
+    {
+        for (const auto* cache : {&toWide, &fromWide})
+            for (const auto& [codePage, cd] : *cache)
+                iconv_close(cd);
+    }
+};
+
 iconv_t converter(UINT codePage, bool toWide)
 {
-    thread_local std::unordered_map<UINT, iconv_t> toWideCache, fromWideCache;
-    auto& cache = toWide ? toWideCache : fromWideCache;
+    thread_local ConverterCache converters;
+    auto& cache = toWide ? converters.toWide : converters.fromWide;
     if (auto it = cache.find(codePage); it != cache.end()) {
         iconv(it->second, nullptr, nullptr, nullptr, nullptr);
         return it->second;
