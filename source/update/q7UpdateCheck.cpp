@@ -26,6 +26,8 @@ constexpr char kUpdatePath[] = "/vantor-api/upgrade/pluginUpdateAvailable";
 constexpr char kPluginType[] = "10";
 constexpr auto kRequestTimeout = std::chrono::milliseconds(2000);
 constexpr size_t kPromptCapacity = 1024;
+// The service answers with a few hundred bytes; a larger body is not its answer and is not kept.
+constexpr size_t kMaxAnswerBytes = 8 * 1024;
 // ShellExecute's results above 32 mean success.
 constexpr INT_PTR kShellSuccessAbove = 32;
 
@@ -89,6 +91,11 @@ void onUpdateResponse(const cpr::Response& response)
 {
     if (response.error.code != cpr::ErrorCode::OK)
         return;
+    if (response.text.size() > kMaxAnswerBytes) {
+        Q7_LOG_WARN("the update answer of {} bytes is larger than {} bytes; it is not kept", response.text.size(),
+                    kMaxAnswerBytes);
+        return;
+    }
     UpdateResponseBody = response.text;
 }
 

@@ -34,8 +34,8 @@ void requestUpdateInfo();
 // returns once onResponse has run. onResponse runs on the request's own thread.
 void postJson(const std::string& url, std::function<void(const cpr::Response&)> onResponse,
               const std::vector<std::pair<std::string, std::string>>& members);
-// Keeps the body of an answer that arrived, whatever its HTTP status; a failed transfer keeps
-// nothing. Runs on the request's thread.
+// Keeps the body of an answer that arrived, whatever its HTTP status; a failed transfer, or a body
+// larger than 8 KiB, keeps nothing. Runs on the request's thread.
 void onUpdateResponse(const cpr::Response& response);
 // Offers the newer version, when the answer names one; true when it did (the operation that asked
 // then stops, whatever the user chose).

@@ -111,6 +111,20 @@ TEST_F(UpdateCheck, HttpErrorStatusKeepsItsBodyButNeverPrompts)
     EXPECT_TRUE(modal.asked("RhinoMessageBox").empty());
 }
 
+TEST_F(UpdateCheck, AnswerLargerThanAnAnswerIsNotKept)
+{
+    std::string padded = kNewer;
+    padded.insert(padded.size() - 1, std::string(8 * 1024, ' ')); // still valid JSON, naming a newer version
+    server->answer(200, padded);
+    requestUpdateInfo();
+    EXPECT_TRUE(UpdateResponseBody.empty());
+    EXPECT_FALSE(promptForUpdate());
+    EXPECT_TRUE(modal.asked("RhinoMessageBox").empty());
+    server->answer(200, kNewer);
+    requestUpdateInfo();
+    EXPECT_EQ(UpdateResponseBody, kNewer) << "an answer of the usual size is kept";
+}
+
 TEST_F(UpdateCheck, ServerThatNeverAnswersEndsTheWaitAtTheTimeOut)
 {
     server->hold();
