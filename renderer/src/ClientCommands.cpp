@@ -2,11 +2,13 @@
 
 #include "PackageReader.h"
 #include "q7wire/Frames.h"
+#include "q7wire/UserSecret.h"
 #include "q7wire/WireError.h"
 
 #include <cstdio>
 #include <fmt/format.h>
 #include <iostream>
+#include <stdexcept>
 
 namespace v7ireduz {
 
@@ -14,13 +16,15 @@ namespace {
 
 constexpr std::chrono::milliseconds kTimeout{30000};
 
-nlohmann::json ask(uint16_t port, const nlohmann::json& request)
+nlohmann::json ask(uint16_t port, const std::string& secret, const nlohmann::json& request)
 {
     q7wire::Socket socket = q7wire::Socket::connect("127.0.0.1", port, kTimeout);
-    q7wire::sendJsonFrame(socket, q7wire::FrameType::Hello, {{"role", "control"}, {"client", "v7ireduz-cli"}, {"token", "cli"}},
-                          kTimeout);
+    q7wire::sendJsonFrame(socket, q7wire::FrameType::Hello,
+                          {{"role", "control"}, {"client", "v7ireduz-cli"}, {"token", "cli"}, {"secret", secret}}, kTimeout);
     q7wire::SocketSource source(socket, kTimeout, 4096);
-    q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
+    const nlohmann::json greeting = q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
+    if (greeting.value("code", -1) != 0)
+        throw std::runtime_error(greeting.value("error", std::string("the renderer refused the greeting")));
     q7wire::sendJsonFrame(socket, q7wire::FrameType::Request, request, kTimeout);
     return q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
 }
@@ -50,7 +54,7 @@ int runClientCommand(const RendererOptions& options)
         default:
             return 2;
         }
-        const nlohmann::json reply = ask(options.port, request);
+        const nlohmann::json reply = ask(options.port, q7wire::loadUserSecret(options.secretFile), request);
         if (reply.value("code", -1) != 0) {
             std::cerr << "v7ireduz: " << reply.value("error", reply.dump()) << '\n';
             return 1;

@@ -29,7 +29,7 @@ nlohmann::json ControlRequests::answer(const nlohmann::json& request)
     const std::string document = request.value("document", std::string());
     try {
         if (name == "link")
-            return code(store_.link(document));
+            return code(store_.link(token_, document));
         if (name == "status")
             return code(store_.status(token_, request.at("session").get<uint64_t>(), request.at("seq").get<uint64_t>(), document,
                                       std::chrono::milliseconds(std::clamp<int64_t>(request.value("waitMs", 0), 0, 1000))));

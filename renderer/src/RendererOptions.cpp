@@ -1,5 +1,7 @@
 #include "RendererOptions.h"
 
+#include "q7wire/UserSecret.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -67,6 +69,7 @@ const ServerOption kServerOptions[] = {
     {"--port", false, [](RendererOptions& o, const std::string& v, const std::string& n) { o.port = number<uint16_t>(v, n); }},
     {"--ready-fd", false, [](RendererOptions& o, const std::string& v, const std::string& n) { o.readyFd = number<int>(v, n); }},
     {"--data-dir", false, [](RendererOptions& o, const std::string& v, const std::string&) { o.dataDir = v; }},
+    {"--secret-file", false, [](RendererOptions& o, const std::string& v, const std::string&) { o.secretFile = v; }},
     {"--version", false, [](RendererOptions& o, const std::string& v, const std::string&) { o.state.version = v; }},
     {"--rendering", true, [](RendererOptions& o, const std::string& v, const std::string& n) { o.state.rendering = boolean(v, n); }},
     {"--updating", true, [](RendererOptions& o, const std::string& v, const std::string& n) { o.state.updating = boolean(v, n); }},
@@ -94,6 +97,7 @@ RendererOptions RendererOptions::parse(const std::vector<std::string>& args)
 {
     RendererOptions options;
     options.dataDir = defaultDataDir();
+    options.secretFile = q7wire::userSecretFile();
     if (const char* port = std::getenv("Q7_RENDER_PORT"); port && *port)
         options.port = number<uint16_t>(port, "Q7_RENDER_PORT");
     for (const ServerOption& option : kServerOptions) {
@@ -152,7 +156,7 @@ const char* RendererOptions::usage()
            "       v7ireduz --open FILE.q7a [--port N] let the running renderer open a package\n"
            "       v7ireduz --set KEY=VALUE... [--port N]  change the running renderer's state\n"
            "       v7ireduz --shutdown [--port N]      end the running renderer\n"
-           "server options: --port N --ready-fd N --data-dir DIR --version TEXT --rendering --updating\n"
+           "server options: --port N --ready-fd N --data-dir DIR --secret-file FILE --version TEXT --rendering --updating\n"
            "                --refuse-links --unlink --busy-ms N --startup-ms N --idle-exit-s N\n"
            "                --max-batch-bytes N --frame-timeout-ms N --max-connections N\n"
            "                      (each also as V7IREDUZ_<NAME>; the port also as Q7_RENDER_PORT)\n"

@@ -18,6 +18,7 @@ struct RendererOptions {
     uint16_t port = 1234;
     int readyFd = -1;
     std::filesystem::path dataDir;
+    std::filesystem::path secretFile; // the user's secret that every greeting must carry
     RendererState state;
     int64_t startupMs = 0;
     int64_t idleExitS = 0;

@@ -34,7 +34,7 @@ void SceneStore::waitWhileStalled()
     changed_.wait(lock, [&] { return !state_.stall; });
 }
 
-int SceneStore::link(const std::string& document)
+int SceneStore::link(const std::string& token, const std::string& document)
 {
     std::lock_guard lock(mutex_);
     if (std::chrono::steady_clock::now() < state_.readyAt)
@@ -49,6 +49,7 @@ int SceneStore::link(const std::string& document)
         return 9;
     scenes_.try_emplace(document);
     associated_.insert(document);
+    clients_[token].linked.insert(document);
     spdlog::info("linked \"{}\"", document);
     return 0;
 }
@@ -109,6 +110,9 @@ void SceneStore::applyBatch(const std::string& token, q7wire::Commit commit, std
     if (!associated_.count(commit.document)) {
         spdlog::warn("batch {} of session {} for \"{}\" dropped: the document is not linked", commit.seq, commit.session,
                      commit.document);
+    } else if (!client.linked.count(commit.document)) {
+        spdlog::warn("batch {} of session {} for \"{}\" dropped: the stream's client did not link that document", commit.seq,
+                     commit.session, commit.document);
     } else {
         scenes_[commit.document].apply(std::move(commit.materials), std::move(ops));
     }

@@ -33,7 +33,8 @@ public:
     void waitWhileStalled();
 
     // Result codes of the link and of the stream's greeting.
-    int link(const std::string& document);
+    // `token`: the client linking; its stream may commit into the document from then on.
+    int link(const std::string& token, const std::string& document);
     int streamGreeting() const;
     void streamOpened(const std::string& token);
     void streamClosed(const std::string& token);
@@ -43,7 +44,8 @@ public:
     int status(const std::string& token, uint64_t session, uint64_t seq, const std::string& document,
                std::chrono::milliseconds wait);
     // A committed batch: the commit's materials, then the operations. Runs on the stream's
-    // connection thread.
+    // connection thread. Dropped, with a log line, when the stream's client did not link the
+    // commit's document.
     void applyBatch(const std::string& token, q7wire::Commit commit, std::vector<q7wire::Op> ops);
 
     // Requests about a linked document; 9 when it is not associated.
@@ -57,6 +59,7 @@ public:
 private:
     struct Client {
         int streams = 0;
+        std::set<std::string> linked;
         std::map<uint64_t, uint64_t> applied;
         std::map<uint64_t, std::chrono::steady_clock::time_point> busyUntil;
     };

@@ -6,6 +6,7 @@
 #include "q7wire/Frames.h"
 #include "q7wire/OpDecoder.h"
 #include "q7wire/SocketSource.h"
+#include "q7wire/UserSecret.h"
 #include "q7wire/WireError.h"
 
 #include <algorithm>
@@ -39,7 +40,27 @@ std::string textField(const nlohmann::json& object, const char* name)
 
 } // namespace
 
-Server::Server(const RendererOptions& options, SceneStore& store) : options_(options), store_(store) {}
+Server::Server(const RendererOptions& options, SceneStore& store, std::string secret)
+    : options_(options), store_(store), secret_(std::move(secret))
+{
+}
+
+bool Server::authorised(const std::string& presented)
+{
+    std::lock_guard lock(secretMutex_);
+    if (q7wire::sameSecret(presented, secret_))
+        return true;
+    try {
+        std::string current = q7wire::loadUserSecret(options_.secretFile);
+        if (!q7wire::sameSecret(current, secret_)) {
+            spdlog::info("the user's secret in {} changed; the new one holds", options_.secretFile.string());
+            secret_ = std::move(current);
+        }
+    } catch (const q7wire::SecretError& e) {
+        spdlog::error("{}", e.what());
+    }
+    return q7wire::sameSecret(presented, secret_);
+}
 
 int Server::run()
 {
@@ -117,7 +138,13 @@ void Server::serve(q7wire::Socket socket)
             role = textField(hello, "role");
             const std::string token = textField(hello, "token");
             const std::string client = textField(hello, "client");
-            if (role == "control") {
+            if (!authorised(textField(hello, "secret"))) {
+                // Told why, so that a client of another user sees a clear refusal.
+                spdlog::warn("connection from {} ({}) refused: the greeting does not carry this user's secret", peer, role);
+                q7wire::sendJsonFrame(socket, q7wire::FrameType::HelloReply,
+                                      {{"code", -1}, {"error", "refused: the greeting does not carry this user's secret"}},
+                                      frameTimeout);
+            } else if (role == "control") {
                 q7wire::sendJsonFrame(socket, q7wire::FrameType::HelloReply,
                                       {{"code", 0}, {"version", store_.state().version}, {"pid", ::getpid()}}, frameTimeout);
                 serveControl(socket, source, token);

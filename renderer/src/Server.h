@@ -10,12 +10,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
 
 namespace v7ireduz {
 
 class Server {
 public:
-    Server(const RendererOptions& options, SceneStore& store);
+    // `secret`: what every greeting must carry (q7wire/UserSecret.h).
+    Server(const RendererOptions& options, SceneStore& store, std::string secret);
     // Listens, reports readiness on --ready-fd, serves until shut down. The exit code.
     int run();
 
@@ -26,11 +29,16 @@ private:
     void serveControl(q7wire::Socket& socket, q7wire::SocketSource& source, const std::string& token);
     void serveStream(q7wire::SocketSource& source, const std::string& token);
     [[noreturn]] void shutdown();
+    // True when `presented` is the user's secret; the file is read again once before refusing, in
+    // case the user made a new one since the start.
+    bool authorised(const std::string& presented);
 
     const RendererOptions& options_;
     SceneStore& store_;
     std::atomic<int> connections_{0};
     std::atomic<int64_t> lastActivity_{0};
+    std::mutex secretMutex_;
+    std::string secret_; // guarded by secretMutex_
 };
 
 } // namespace v7ireduz

@@ -4,6 +4,7 @@
 #include "RendererOptions.h"
 #include "SceneStore.h"
 #include "Server.h"
+#include "q7wire/UserSecret.h"
 
 #include <csignal>
 #include <iostream>
@@ -34,6 +35,13 @@ int main(int argc, char** argv)
     spdlog::set_default_logger(logger);
 
     options.state.readyAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.startupMs);
+    std::string secret;
+    try {
+        secret = q7wire::loadUserSecret(options.secretFile);
+    } catch (const q7wire::SecretError& e) {
+        spdlog::error("{}; not serving without it", e.what());
+        return 1;
+    }
     v7ireduz::SceneStore store(options.state, v7ireduz::ProjectMetadataStore(options.dataDir));
-    return v7ireduz::Server(options, store).run();
+    return v7ireduz::Server(options, store, std::move(secret)).run();
 }

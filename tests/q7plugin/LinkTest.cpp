@@ -3,6 +3,7 @@
 
 #include "q7wire/Frames.h"
 #include "q7wire/Socket.h"
+#include "q7wire/UserSecret.h"
 
 #include <atomic>
 #include <fstream>
@@ -269,6 +270,26 @@ TEST_F(LinkTest, RelinkAfterTheRendererRestarted)
     renderer->kill();
     startRenderer();
     EXPECT_EQ(StartLinkQ7Render(document().c_str()), 0);
+}
+
+TEST_F(LinkTest, TheUsersSecretIsMadePrivateAndPresentedOnEveryConnection)
+{
+    const auto file = dir / "config" / "q7" / "renderer.secret";
+    ASSERT_EQ(StartLinkQ7Render(document().c_str()), 0) << "Q7Plugin makes the secret, the renderer it starts reads it";
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(Q7InitTesslineClient("127.0.0.1", 1234, 90000, "rhino"), 0);
+
+    // The user makes a new secret: the running renderer takes it up at the next connection.
+    std::filesystem::remove(file);
+    EXPECT_EQ(q7wire::loadUserSecret(file).size(), 64u);
+    ASSERT_EQ(q7test::requestOnPort(lease.port(), {{"request", "info"}}).value_or(json())["code"], 0);
+    // A secret others may read is refused: no renderer is started with it, no link made.
+    ASSERT_TRUE(q7test::requestOnPort(lease.port(), {{"request", "shutdown"}}));
+    ::chmod(file.c_str(), 0644);
+    EXPECT_EQ(StartLinkQ7Render(document().c_str()), 8);
+    EXPECT_FALSE(q7test::requestOnPort(lease.port(), {{"request", "info"}}, std::chrono::milliseconds(500)));
 }
 
 TEST_F(LinkTest, StalledRendererEndsTheStartWithinOneTimeOut)

@@ -1,9 +1,11 @@
 #include "RendererProcess.h"
 
 #include "q7wire/Frames.h"
+#include "q7wire/UserSecret.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -24,7 +26,8 @@ constexpr std::chrono::milliseconds kTimeout{10000};
 nlohmann::json ask(uint16_t port, const nlohmann::json& request, std::chrono::milliseconds timeout)
 {
     q7wire::Socket socket = q7wire::Socket::connect("127.0.0.1", port, timeout);
-    q7wire::sendJsonFrame(socket, q7wire::FrameType::Hello, {{"role", "control"}, {"token", "test"}}, timeout);
+    q7wire::sendJsonFrame(socket, q7wire::FrameType::Hello,
+                          {{"role", "control"}, {"token", "test"}, {"secret", userSecret()}}, timeout);
     q7wire::SocketSource source(socket, timeout, 4096);
     q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
     q7wire::sendJsonFrame(socket, q7wire::FrameType::Request, request, timeout);
@@ -32,6 +35,11 @@ nlohmann::json ask(uint16_t port, const nlohmann::json& request, std::chrono::mi
 }
 
 } // namespace
+
+std::string userSecret()
+{
+    return q7wire::loadUserSecret(q7wire::userSecretFile());
+}
 
 std::filesystem::path rendererExecutable()
 {
@@ -49,6 +57,9 @@ std::optional<nlohmann::json> requestOnPort(uint16_t port, const nlohmann::json&
 
 RendererProcess::RendererProcess(Setup setup) : setup_(std::move(setup))
 {
+    // The renderer and this process must find the same secret, and never the real user's.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); !config || !*config)
+        ::setenv("XDG_CONFIG_HOME", (setup_.dataDir.parent_path() / "config").c_str(), 1);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");

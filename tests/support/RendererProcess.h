@@ -26,7 +26,9 @@ public:
         int openFileLimit = 0;
     };
 
-    // Returns once the renderer listens; throws when it does not within 10 s.
+    // Returns once the renderer listens; throws when it does not within 10 s. Sets XDG_CONFIG_HOME
+    // to "config" beside the data folder when the test has not set it, so the renderer, this
+    // process and the processes it starts share a secret that is not the real user's.
     explicit RendererProcess(Setup setup);
     ~RendererProcess();
     RendererProcess(const RendererProcess&) = delete;
@@ -48,6 +50,9 @@ private:
     Setup setup_;
     pid_t pid_ = -1;
 };
+
+// The secret every greeting carries: the one in $XDG_CONFIG_HOME/q7, made when missing.
+std::string userSecret();
 
 // Sends a control request to whatever renderer listens on `port`; no value when none answers.
 std::optional<nlohmann::json> requestOnPort(uint16_t port, const nlohmann::json& request,

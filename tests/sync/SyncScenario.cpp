@@ -48,6 +48,8 @@ SyncScenario::SyncScenario() : lease(std::make_unique<q7test::PortLease>())
     for (const char* file : {"Q7Conv.rhp", "Ravelin.dll", "waiting.gif"})
         std::filesystem::copy_file(binaryFolder() / file, plugInFolder() / file);
     std::filesystem::create_directories(dir / "data");
+    // The renderer's secret: the host's processes and this one's requests share it.
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     std::ofstream(document()) << R"({"rhinohostScene": 1})";
 }
 

@@ -8,6 +8,7 @@
 #include "q7wire/Frames.h"
 #include "q7wire/MeshFile.h"
 #include "q7wire/OpEncoder.h"
+#include "q7wire/UserSecret.h"
 
 #include <fstream>
 #include <functional>
@@ -25,9 +26,30 @@ std::string frame(q7wire::FrameType type, const std::string& payload, uint64_t d
     return std::string(reinterpret_cast<const char*>(header), sizeof header) + payload;
 }
 
-std::string hello(const char* role)
+std::string hello(const char* role, const std::string& token = "t", const std::string& secret = q7test::userSecret())
 {
-    return frame(q7wire::FrameType::Hello, json({{"role", role}, {"token", "t"}}).dump());
+    return frame(q7wire::FrameType::Hello, json({{"role", role}, {"token", token}, {"secret", secret}}).dump());
+}
+
+std::string payloadOf(const q7wire::ScatterBuffer& out)
+{
+    std::string payload;
+    for (const iovec& s : out.segments())
+        payload.append(static_cast<const char*>(s.iov_base), s.iov_len);
+    return payload;
+}
+
+// Session 1's batch of one empty node `id`, committed into `document`.
+std::string batch(const std::string& id, const std::string& document, uint64_t seq)
+{
+    q7wire::ScatterBuffer ops;
+    ops.appendValue(uint64_t{1});
+    ops.appendValue(uint32_t{2});
+    q7wire::encodeNodeBegin(ops, {id, {}, true});
+    q7wire::encodeNodeEnd(ops);
+    q7wire::ScatterBuffer commit;
+    q7wire::encodeCommit(commit, {1, seq, document, {}});
+    return frame(q7wire::FrameType::Ops, payloadOf(ops)) + frame(q7wire::FrameType::Commit, payloadOf(commit));
 }
 
 template <typename T>
@@ -155,6 +177,61 @@ TEST_F(RendererServerTest, MalformedFramesDropTheirConnectionWithAClearLogLine)
         EXPECT_TRUE(stillServing()) << c.name;
     }
     EXPECT_EQ(renderer.dump()["documents"], json::array()) << "nothing half-applied";
+}
+
+TEST_F(RendererServerTest, GreetingsWithoutTheUsersSecretAreRefused)
+{
+    const std::string shutdown = frame(q7wire::FrameType::Request, R"({"request":"shutdown"})");
+    const std::string link = frame(q7wire::FrameType::Request, R"({"request":"link","document":"/theirs.3dm"})");
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"no secret", frame(q7wire::FrameType::Hello, R"({"role":"control","token":"x"})") + shutdown},
+        {"empty secret", hello("control", "x", "") + shutdown},
+        {"another user's secret", hello("control", "x", std::string(64, 'a')) + link},
+        {"the secret with one digit changed", hello("stream", "x", std::string(q7test::userSecret()).replace(0, 1, "g")) +
+                                                  batch("INTRUDER", "/theirs.3dm", 1)},
+    };
+    for (const Case& c : cases) {
+        q7wire::Socket s = q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5));
+        s.sendAll(c.bytes.data(), c.bytes.size(), std::chrono::seconds(5));
+        q7wire::SocketSource source(s, std::chrono::seconds(5));
+        const json answer = q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
+        EXPECT_EQ(answer["code"], -1) << c.name;
+        EXPECT_NE(answer.value("error", "").find("secret"), std::string::npos) << c.name;
+        char byte;
+        EXPECT_EQ(s.recvSome(&byte, 1, std::chrono::seconds(5)), 0u) << c.name << ": the connection is closed, the rest unread";
+        EXPECT_TRUE(stillServing()) << c.name;
+    }
+    EXPECT_NE(renderer.log().find("refused: the greeting does not carry this user's secret"), std::string::npos);
+    EXPECT_EQ(renderer.dump()["documents"], json::array()) << "nothing linked or committed";
+}
+
+TEST_F(RendererServerTest, StreamCommitsOnlyIntoDocumentsItsClientLinked)
+{
+    const auto linkAs = [&](const std::string& token, const std::string& document) {
+        q7wire::Socket s = q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5));
+        const std::string bytes =
+            hello("control", token) + frame(q7wire::FrameType::Request, json({{"request", "link"}, {"document", document}}).dump());
+        s.sendAll(bytes.data(), bytes.size(), std::chrono::seconds(5));
+        q7wire::SocketSource source(s, std::chrono::seconds(5));
+        q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
+        return q7wire::readJsonPayload(source, q7wire::readFrameHeader(source))["code"];
+    };
+    ASSERT_EQ(linkAs("A", "/a.3dm"), 0);
+    ASSERT_EQ(linkAs("B", "/b.3dm"), 0);
+    EXPECT_TRUE(sendAndWaitForClose(hello("stream", "B") + batch("FROM-B", "/a.3dm", 1), true));
+    EXPECT_TRUE(sendAndWaitForClose(hello("stream", "A") + batch("FROM-A", "/a.3dm", 1), true));
+    EXPECT_NE(renderer.log().find("dropped: the stream's client did not link that document"), std::string::npos);
+    for (const json& document : renderer.dump()["documents"]) {
+        if (document["document"] != "/a.3dm")
+            continue;
+        ASSERT_EQ(document["nodes"].size(), 1u);
+        EXPECT_EQ(document["nodes"][0]["id"], "FROM-A");
+    }
+    EXPECT_TRUE(stillServing());
 }
 
 TEST_F(RendererServerTest, PromisedBytesTakeNoMemoryUntilTheyArrive)

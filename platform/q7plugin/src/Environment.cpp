@@ -1,6 +1,7 @@
 #include "Environment.h"
 
 #include "Log.h"
+#include "q7wire/UserSecret.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -78,11 +79,7 @@ std::filesystem::path logDirectory()
 
 std::filesystem::path configDirectory()
 {
-    if (const char* config = variable("XDG_CONFIG_HOME"))
-        return std::filesystem::path(config) / "q7";
-    if (const char* home = variable("HOME"))
-        return std::filesystem::path(home) / ".config" / "q7";
-    return {};
+    return q7wire::userConfigFolder();
 }
 
 } // namespace q7plugin::environment

@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "RendererLauncher.h"
 #include "q7wire/Frames.h"
+#include "q7wire/UserSecret.h"
 #include "q7wire/WireError.h"
 
 #include <array>
@@ -120,6 +121,8 @@ int RendererLink::connect(Deadline deadline)
     const uint16_t port = environment::rendererPort();
     q7wire::Socket socket;
     try {
+        // Made here on first use, before a renderer is started that would make its own.
+        const std::string secret = q7wire::loadUserSecret(q7wire::userSecretFile());
         try {
             socket = q7wire::Socket::connect(kLoopback, port, left(deadline));
         } catch (const q7wire::SocketError& e) {
@@ -145,7 +148,7 @@ int RendererLink::connect(Deadline deadline)
             socket = q7wire::Socket::connect(kLoopback, port, left(deadline));
         }
         q7wire::sendJsonFrame(socket, q7wire::FrameType::Hello,
-                              {{"role", "control"}, {"client", "q7plugin"}, {"token", token_},
+                              {{"role", "control"}, {"client", "q7plugin"}, {"token", token_}, {"secret", secret},
                                {"protocol", q7wire::kProtocolVersion}},
                               left(deadline));
         q7wire::SocketSource source(socket, deadline, 4096);
@@ -153,6 +156,8 @@ int RendererLink::connect(Deadline deadline)
         if (header.type != q7wire::FrameType::HelloReply)
             throw q7wire::WireError("the renderer did not answer the greeting");
         const auto reply = q7wire::readJsonPayload(source, header, q7wire::kMaxGreetingPayload);
+        if (const auto refusal = reply.find("error"); replyCode(reply) == -1 && refusal != reply.end() && refusal->is_string())
+            throw q7wire::WireError("the renderer refused the greeting: " + refusal->get<std::string>());
         const auto version = reply.find("version");
         if (replyCode(reply) != 0 || version == reply.end() || !version->is_string() || version->get_ref<const std::string&>().size() > 64)
             throw q7wire::WireError("the renderer's answer to the greeting is malformed");
