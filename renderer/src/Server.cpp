@@ -186,9 +186,10 @@ void Server::serve(q7wire::Socket socket)
     } catch (const std::exception& e) {
         spdlog::error("bad frame from {} ({}): {}; connection dropped", peer, role, e.what());
     }
-    socket.close();
+    // The slot is free before the peer sees the close, so it can connect again at once.
     lastActivity_ = nowSeconds();
     --connections_;
+    socket.close();
 }
 
 void Server::serveControl(q7wire::Socket& socket, q7wire::SocketSource& source, const std::string& token)

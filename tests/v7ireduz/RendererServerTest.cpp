@@ -283,12 +283,12 @@ TEST(RendererConnections, BeyondTheLimitAreRefusedAndTheRendererServesOn)
     }
     EXPECT_FALSE(q7test::requestOnPort(lease.port(), {{"request", "info"}}, std::chrono::seconds(5)));
     EXPECT_NE(renderer.log().find("already 3 connections"), std::string::npos) << renderer.log();
-    idle.pop_back();
-    // The slot comes free once the renderer has seen the close; bounded retries until then.
-    std::optional<json> reply;
-    for (int i = 0; i < 50 && !reply; ++i)
-        reply = q7test::requestOnPort(lease.port(), {{"request", "info"}}, std::chrono::seconds(5));
-    EXPECT_TRUE(reply);
+    // A connection the renderer drops frees its slot before the close reaches the peer.
+    idle.back().sendAll("garbage frame...", 16, std::chrono::seconds(5));
+    char rest[4096];
+    while (idle.back().recvSome(rest, sizeof rest, std::chrono::seconds(5)) > 0) {
+    }
+    EXPECT_TRUE(q7test::requestOnPort(lease.port(), {{"request", "info"}}, std::chrono::seconds(5)));
 }
 
 TEST(RendererConnections, RunningOutOfFileDescriptorsIsWaitedOut)
