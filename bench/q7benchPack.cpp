@@ -8,7 +8,8 @@
 // `7zz a -tzip -mmt=N OUT ./*` run inside the folder, both on N = hardware threads, each run in a
 // child process whose peak memory is taken from the kernel. Both archives are checked with `7zz t`.
 //
-// Usage: q7bench-pack [--mb M] [--threads N] [--dir FOLDER] [--keep]
+// Usage: q7bench-pack [--mb M] [--threads N] [--chunk-kib K] [--dir FOLDER] [--keep]
+// (--chunk-kib: our writer's chunk size; its default otherwise.)
 // The last line reads "pack/7zz at M MB: time T, size S" (medians of our time over 7-Zip's; bytes
 // of our archive over 7-Zip's).
 #include "archive/ArchiveLibrary.h"
@@ -46,6 +47,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
     uint64_t megabytes = 300;
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    uint64_t chunk = 0;  // the writer's default
     fs::path dir;
     bool keep = false;
 };
@@ -78,11 +80,17 @@ std::string meshFile(std::mt19937_64& rng, const std::string& id, uint64_t trian
     const int rows = static_cast<int>(std::max<uint64_t>(1, triangles / (2 * columns)));
     std::uniform_real_distribution<float> jitter(-0.5f, 0.5f);
     const float scale = 1.0f + static_cast<float>(rng() % 100);
-    std::vector<float> heights(static_cast<size_t>((rows + 1) * (columns + 1)));
+    // Vertices of a modelled surface: arbitrary floats, each shared by about six triangles.
+    const size_t count = static_cast<size_t>((rows + 1) * (columns + 1));
+    std::vector<float> heights(count), xs(count), ys(count);
     for (int r = 0; r <= rows; ++r)
-        for (int c = 0; c <= columns; ++c)
-            heights[static_cast<size_t>(r * (columns + 1) + c)] =
-                std::round((std::sin(r * 0.1f) * std::cos(c * 0.07f) * scale + jitter(rng)) * 1000.0f) / 1000.0f;
+        for (int c = 0; c <= columns; ++c) {
+            const size_t i = static_cast<size_t>(r * (columns + 1) + c);
+            heights[i] = std::sin(static_cast<float>(r) * 0.1f) * std::cos(static_cast<float>(c) * 0.07f) * scale +
+                         jitter(rng) * 0.01f * scale;
+            xs[i] = (static_cast<float>(c) + jitter(rng) * 0.2f) * 2.5f * scale;
+            ys[i] = (static_cast<float>(r) + jitter(rng) * 0.2f) * 2.5f * scale;
+        }
 
     std::string payload;
     put32(payload, 1);          // one operation
@@ -108,11 +116,11 @@ std::string meshFile(std::mt19937_64& rng, const std::string& id, uint64_t trian
                 corner(r, c, emit), corner(r + 1, c + 1, emit), corner(r + 1, c, emit);
             }
     };
-    const float step = 2.5f;
     forCorners([&](int r, int c) {
-        putF(payload, c * step);
-        putF(payload, r * step);
-        putF(payload, heights[static_cast<size_t>(r * (columns + 1) + c)]);
+        const size_t i = static_cast<size_t>(r * (columns + 1) + c);
+        putF(payload, xs[i]);
+        putF(payload, ys[i]);
+        putF(payload, heights[i]);
     });
     forCorners([&](int r, int c) {
         const int r0 = std::max(0, r - 1), r1 = std::min(rows, r + 1), c0 = std::max(0, c - 1), c1 = std::min(columns, c + 1);
@@ -267,26 +275,36 @@ Run inChild(F body)
     return run;
 }
 
-Run packOurs(const fs::path& dir, const fs::path& out, unsigned threads, const fs::path& library)
+// Our packing on its own, in a fresh process (so its peak memory is its own).
+int packOnly(const fs::path& dir, const fs::path& out, unsigned threads, uint64_t chunk, const fs::path& library)
+{
+    try {
+        archive::ArchiveLibrary lib(library.string());
+        archive::ZipWriter writer(lib);
+        writer.setThreadsCount(threads);
+        writer.setChunkSize(chunk);
+        for (const auto& e : fs::directory_iterator(dir)) {
+            if (e.is_directory())
+                writer.addDirectory(e.path().string());
+            else if (e.is_regular_file())
+                writer.addFile(e.path().string());
+        }
+        writer.compressTo(out.string());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "our writer: %s\n", e.what());
+        return 1;
+    }
+}
+
+Run packOurs(const fs::path& self, const fs::path& dir, const fs::path& out, unsigned threads, uint64_t chunk)
 {
     fs::remove(out);
     Run run = inChild([&] {
-        try {
-            archive::ArchiveLibrary lib(library.string());
-            archive::ZipWriter writer(lib);
-            writer.setThreadsCount(threads);
-            for (const auto& e : fs::directory_iterator(dir)) {
-                if (e.is_directory())
-                    writer.addDirectory(e.path().string());
-                else if (e.is_regular_file())
-                    writer.addFile(e.path().string());
-            }
-            writer.compressTo(out.string());
-            return 0;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "our writer: %s\n", e.what());
-            return 1;
-        }
+        const std::string n = std::to_string(threads), c = std::to_string(chunk);
+        execl(self.c_str(), self.c_str(), "--pack-only", dir.c_str(), out.c_str(), n.c_str(), c.c_str(),
+              static_cast<char*>(nullptr));
+        return 127;
     });
     run.bytes = fs::exists(out) ? fs::file_size(out) : 0;
     return run;
@@ -334,6 +352,12 @@ double median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path library = self.parent_path() / "7z.dll";
+    if (argc == 6 && std::string(argv[1]) == "--pack-only")
+        return packOnly(argv[2], argv[3], static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)),
+                        std::strtoull(argv[5], nullptr, 10), library);
+
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -341,12 +365,14 @@ int main(int argc, char** argv)
             options.megabytes = std::strtoull(argv[++i], nullptr, 10);
         else if (arg == "--threads" && i + 1 < argc)
             options.threads = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "--chunk-kib" && i + 1 < argc)
+            options.chunk = std::strtoull(argv[++i], nullptr, 10) * 1024;
         else if (arg == "--dir" && i + 1 < argc)
             options.dir = argv[++i];
         else if (arg == "--keep")
             options.keep = true;
         else {
-            std::fprintf(stderr, "usage: q7bench-pack [--mb M] [--threads N] [--dir FOLDER] [--keep]\n");
+            std::fprintf(stderr, "usage: q7bench-pack [--mb M] [--threads N] [--chunk-kib K] [--dir FOLDER] [--keep]\n");
             return 2;
         }
     }
@@ -354,8 +380,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "q7bench-pack: 7zz is not installed (Debian package 7zip)\n");
         return 2;
     }
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    const fs::path library = self.parent_path() / "7z.dll";
     const fs::path base = options.dir.empty() ? fs::temp_directory_path() / "q7bench-pack" : options.dir;
     const fs::path work = base / ("work-" + std::to_string(options.megabytes));
     const fs::path ours = base / "ours.q7a", theirs = base / "7zz.zip";
@@ -374,7 +398,7 @@ int main(int argc, char** argv)
     std::vector<double> ourTimes, theirTimes;
     Run lastOurs, lastTheirs;
     for (int i = 1; i <= 3; ++i) {
-        lastOurs = packOurs(work, ours, options.threads, library);
+        lastOurs = packOurs(self, work, ours, options.threads, options.chunk);
         std::printf("run %d pack: %.3f s, %llu bytes, peak %ld MiB%s\n", i, lastOurs.seconds,
                     static_cast<unsigned long long>(lastOurs.bytes), lastOurs.peakKiB / 1024, lastOurs.ok ? "" : ", FAILED");
         lastTheirs = packSevenZip(work, theirs, options.threads);

@@ -9,7 +9,7 @@ namespace archive {
 
 class ZipPacker : public ZipEngine {
 public:
-    static constexpr uint64_t kDefaultChunkSize = 4ull << 20;
+    static constexpr uint64_t kDefaultChunkSize = 2ull << 20;
 
     void compress(const ZipJob& job) override;
 };
