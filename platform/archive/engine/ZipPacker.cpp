@@ -65,6 +65,13 @@ public:
 
     void read(unsigned char* to, uint64_t offset, uint64_t size)
     {
+        // A range that lies in a hole of a sparse file reads as zeros without the kernel filling
+        // pages for it.
+        const off_t data = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+        if ((data < 0 && errno == ENXIO) || (data >= 0 && static_cast<uint64_t>(data) >= offset + size)) {
+            std::memset(to, 0, size);
+            return;
+        }
         while (size > 0) {
             const ssize_t n = ::pread(fd_, to, std::min<uint64_t>(size, 1u << 30), static_cast<off_t>(offset));
             if (n < 0) {
