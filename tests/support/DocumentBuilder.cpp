@@ -2,6 +2,10 @@
 
 #include <stdexcept>
 
+#include "RhRdkBasicMaterial.h"
+#include "RhRdkPhysicallyBasedMaterial.h"
+#include "RhRdkPlainMaterial.h"
+#include "rhinoHost/RenderContent.h"
 #include "rhinoSdkBrepObject.h"
 #include "rhinoSdkCurveObject.h"
 #include "rhinoSdkExtrusionObject.h"
@@ -148,6 +152,33 @@ DocumentBuilder& DocumentBuilder::material(const std::wstring& name, const ON_Co
     ON_Material material;
     material.SetName(name.c_str());
     material.SetDiffuse(diffuse);
+    m_editor.addMaterial(material);
+    return *this;
+}
+
+DocumentBuilder& DocumentBuilder::renderMaterial(const std::wstring& name, RenderMaterialKind kind,
+                                                 const ON_Color& diffuse)
+{
+    flush();
+    std::shared_ptr<CRhRdkMaterial> content;
+    switch (kind) {
+    case RenderMaterialKind::basic: {
+        auto basic = std::make_shared<CRhRdkBasicMaterial>();
+        basic->SetDiffuseColor(diffuse);
+        content = basic;
+        break;
+    }
+    case RenderMaterialKind::physicallyBased: content = std::make_shared<CRhRdkPhysicallyBasedMaterial>(); break;
+    case RenderMaterialKind::plain: content = std::make_shared<CRhRdkPlainMaterial>(); break;
+    }
+    content->SetInstanceId(ON_CreateUuid());
+    content->SetInstanceName(name.c_str());
+    rhinohost::RenderContentAccess::attachMaterial(m_doc, content);
+
+    ON_Material material;
+    material.SetName(name.c_str());
+    material.SetDiffuse(diffuse);
+    material.SetRdkMaterialInstanceId(content->InstanceId());
     m_editor.addMaterial(material);
     return *this;
 }
@@ -366,6 +397,33 @@ DocumentBuilder& DocumentBuilder::customMeshes(const rhinohost::CustomRenderMesh
     return *this;
 }
 
+DocumentBuilder& DocumentBuilder::pieces(const std::vector<ON_Mesh>& meshes)
+{
+    CRhinoObject& object = *pendingObject().object;
+    rhinohost::MeshingSetup setup = rhinohost::meshing(object);
+    const unsigned int present = setup.present;
+    setup.pieces.clear();
+    for (const ON_Mesh& mesh : meshes)
+        setup.pieces.push_back(std::make_shared<const ON_Mesh>(mesh));
+    // Meshes already made are made again, from the pieces.
+    setup.present = 0;
+    rhinohost::setMeshing(object, setup);
+    setup.present = present;
+    rhinohost::setMeshing(object, setup);
+    return *this;
+}
+
+DocumentBuilder& DocumentBuilder::componentMaterial(int component, const std::wstring& material)
+{
+    ON_3dmObjectAttributes& attributes = pendingObject().attributes;
+    if (ON_UuidIsNil(attributes.m_uuid))
+        attributes.m_uuid = ON_CreateUuid();
+    rhinohost::RenderContentAccess::setComponentMaterial(m_doc, attributes.m_uuid,
+                                                         ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::mesh_face, component),
+                                                         rdkMaterial(material).InstanceId());
+    return *this;
+}
+
 DocumentBuilder& DocumentBuilder::attributes(const std::function<void(ON_3dmObjectAttributes&)>& change)
 {
     change(pendingObject().attributes);
@@ -466,6 +524,15 @@ int DocumentBuilder::materialIndex(const std::wstring& name)
     if (index < 0)
         throw std::invalid_argument("no material named " + ON_String(ON_wString(name)).str());
     return index;
+}
+
+const CRhRdkMaterial& DocumentBuilder::rdkMaterial(const std::wstring& name)
+{
+    const ON_UUID id = m_doc.m_material_table[materialIndex(name)].RdkMaterialInstanceId();
+    const auto* material = dynamic_cast<const CRhRdkMaterial*>(RhRdkFindContentInstance(&m_doc, id));
+    if (!material)
+        throw std::invalid_argument("no render material named " + ON_String(ON_wString(name)).str());
+    return *material;
 }
 
 int DocumentBuilder::definitionIndex(const std::wstring& name)

@@ -26,6 +26,11 @@ ON_Mesh unitCube();
 // One triangle in the xy plane, without normals.
 ON_Mesh triangle();
 
+class CRhRdkMaterial;
+
+// The kinds of render material the builder makes.
+enum class RenderMaterialKind { basic, physicallyBased, plain };
+
 class DocumentBuilder {
 public:
     // A document without layers gets the layer "Default".
@@ -39,6 +44,9 @@ public:
     DocumentBuilder& layerMaterial(const std::wstring& material);
     DocumentBuilder& sortIndex(int index);
     DocumentBuilder& material(const std::wstring& name, const ON_Color& diffuse = ON_Color(128, 128, 128));
+    // A material-table material linked to a render material of that kind; both carry the name.
+    DocumentBuilder& renderMaterial(const std::wstring& name, RenderMaterialKind kind = RenderMaterialKind::basic,
+                                    const ON_Color& diffuse = ON_Color(128, 128, 128));
     DocumentBuilder& group(const std::wstring& name);
     DocumentBuilder& hiddenGroup();
     // A texture mapping: "plane", "box", "sphere" or "cylinder" around the unit cube.
@@ -73,6 +81,10 @@ public:
     DocumentBuilder& edgeSoftening(double softening);
     DocumentBuilder& meshing(unsigned int meshable, unsigned int creatable, unsigned int present);
     DocumentBuilder& customMeshes(const rhinohost::CustomRenderMeshSetup& setup);
+    // One mesh per piece for every mesh type, in this order (as a brep has one per face).
+    DocumentBuilder& pieces(const std::vector<ON_Mesh>& meshes);
+    // A sub-object material: the render material of `material` on mesh (face) `component`.
+    DocumentBuilder& componentMaterial(int component, const std::wstring& material);
     DocumentBuilder& attributes(const std::function<void(ON_3dmObjectAttributes&)>& change);
 
     // Views.
@@ -86,6 +98,8 @@ public:
     int layerIndex(const std::wstring& name);
     int groupIndex(const std::wstring& name);
     int materialIndex(const std::wstring& name);
+    // The render material of renderMaterial(name).
+    const CRhRdkMaterial& rdkMaterial(const std::wstring& name);
     int definitionIndex(const std::wstring& name);
     ON_UUID mappingId(const std::wstring& name);
     CRhinoView& viewNamed(const std::wstring& name);

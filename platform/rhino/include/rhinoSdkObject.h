@@ -116,11 +116,17 @@ protected:
     unsigned int m_meshableTypes = 0;
     unsigned int m_creatableTypes = 0;
     std::shared_ptr<const ON_Mesh> m_surfaceMesh;
+    // When set, every mesh type is made of these pieces, one mesh each, in order (a brep's faces
+    // each have a render mesh of their own); else of the one surface tessellation.
+    std::vector<std::shared_ptr<const ON_Mesh>> m_surfacePieces;
 
 private:
     friend class rhinohost::DocumentAccess;
 
     static int meshSlot(ON::mesh_type meshType);
+    // The meshes of a type made anew: the pieces, or what MakeMesh gives.
+    std::vector<std::shared_ptr<const ON_Mesh>> makeMeshes(ON::mesh_type meshType,
+                                                           const ON_MeshParameters& parameters) const;
 
     CRhinoDoc* m_doc = nullptr;
     std::atomic<const CRhinoObjectAttributes*> m_attributes;
@@ -136,7 +142,7 @@ private:
 
     // Meshes by type (render, analysis, preview); replaced meshes are kept, as readers may hold them.
     mutable std::mutex m_meshMutex;
-    mutable std::shared_ptr<const ON_Mesh> m_meshes[3];
+    mutable std::vector<std::shared_ptr<const ON_Mesh>> m_meshes[3];
     mutable std::vector<std::shared_ptr<const ON_Mesh>> m_retiredMeshes;
 
     bool m_hasCustomRenderMeshes = false;

@@ -15,6 +15,9 @@ enum class Selection { none, whole, parts };
 struct MeshingSetup {
     // What the meshes made from the object look like; null keeps the object's own.
     std::shared_ptr<const ON_Mesh> surface;
+    // Several meshes per type, one per piece in this order (a brep's faces); empty keeps the
+    // object's own.
+    std::vector<std::shared_ptr<const ON_Mesh>> pieces;
     // Bits (1 << ON::mesh_type) of the mesh types the object can be meshed into (IsMeshable)
     // and of those it can make (CreateMeshes), and of those it already has.
     unsigned int meshable = 0;

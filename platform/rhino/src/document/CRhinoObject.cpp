@@ -21,6 +21,7 @@ CRhinoObject::CRhinoObject(const CRhinoObject& other)
     : m_meshableTypes(other.m_meshableTypes),
       m_creatableTypes(other.m_creatableTypes),
       m_surfaceMesh(other.m_surfaceMesh),
+      m_surfacePieces(other.m_surfacePieces),
       m_deleted(other.IsDeleted()),
       m_selection(other.m_selection.load()),
       m_reference(other.m_reference),
@@ -95,20 +96,18 @@ bool CRhinoObject::IsMeshable(ON::mesh_type meshType) const
 int CRhinoObject::GetMeshes(ON::mesh_type meshType, ON_SimpleArray<const ON_Mesh*>& meshes) const
 {
     std::lock_guard lock(m_meshMutex);
+    int slot = meshSlot(meshType);
     if (meshType == ON::any_mesh) {
-        for (const auto& mesh : m_meshes) {
-            if (mesh) {
-                meshes.Append(mesh.get());
-                return 1;
-            }
-        }
-        return 0;
+        slot = -1;
+        for (int i = 0; i < kSlotCount && slot < 0; ++i)
+            if (!m_meshes[i].empty())
+                slot = i;
     }
-    const int slot = meshSlot(meshType);
-    if (slot < 0 || !m_meshes[slot])
+    if (slot < 0)
         return 0;
-    meshes.Append(m_meshes[slot].get());
-    return 1;
+    for (const auto& mesh : m_meshes[slot])
+        meshes.Append(mesh.get());
+    return static_cast<int>(m_meshes[slot].size());
 }
 
 int CRhinoObject::CreateMeshes(ON::mesh_type meshType, const ON_MeshParameters& parameters, bool) const
@@ -117,12 +116,23 @@ int CRhinoObject::CreateMeshes(ON::mesh_type meshType, const ON_MeshParameters& 
     if (slot < 0)
         return 0;
     std::lock_guard lock(m_meshMutex);
-    if (m_meshes[slot])
-        return 1;
+    if (!m_meshes[slot].empty())
+        return static_cast<int>(m_meshes[slot].size());
     if (!(m_creatableTypes & rhinohost::meshTypeBit(kSlotTypes[slot])))
         return 0;
-    m_meshes[slot] = MakeMesh(kSlotTypes[slot], parameters);
-    return m_meshes[slot] ? 1 : 0;
+    m_meshes[slot] = makeMeshes(kSlotTypes[slot], parameters);
+    return static_cast<int>(m_meshes[slot].size());
+}
+
+std::vector<std::shared_ptr<const ON_Mesh>> CRhinoObject::makeMeshes(ON::mesh_type meshType,
+                                                                     const ON_MeshParameters& parameters) const
+{
+    if (!m_surfacePieces.empty())
+        return m_surfacePieces;
+    std::vector<std::shared_ptr<const ON_Mesh>> meshes;
+    if (auto mesh = MakeMesh(meshType, parameters))
+        meshes.push_back(std::move(mesh));
+    return meshes;
 }
 
 std::shared_ptr<const ON_Mesh> CRhinoObject::MakeMesh(ON::mesh_type, const ON_MeshParameters&) const
@@ -139,11 +149,17 @@ bool CRhinoObject::TransformGeometry(const ON_Xform& xform)
     if (!moved->Transform(xform))
         return false;
     m_surfaceMesh = std::move(moved);
+    for (auto& piece : m_surfacePieces) {
+        auto movedPiece = std::make_shared<ON_Mesh>(*piece);
+        if (!movedPiece->Transform(xform))
+            return false;
+        piece = std::move(movedPiece);
+    }
     // Only a copy not yet in any document is transformed: no reader holds its meshes.
     std::lock_guard lock(m_meshMutex);
     for (int i = 0; i < kSlotCount; ++i)
-        if (m_meshes[i])
-            m_meshes[i] = MakeMesh(kSlotTypes[i], m_renderMeshParameters);
+        if (!m_meshes[i].empty())
+            m_meshes[i] = makeMeshes(kSlotTypes[i], m_renderMeshParameters);
     return true;
 }
 
@@ -190,7 +206,7 @@ unsigned int DocumentAccess::presentMeshTypes(const CRhinoObject& object)
     std::lock_guard lock(object.m_meshMutex);
     unsigned int types = 0;
     for (int i = 0; i < kSlotCount; ++i)
-        if (object.m_meshes[i])
+        if (!object.m_meshes[i].empty())
             types |= meshTypeBit(kSlotTypes[i]);
     return types;
 }
@@ -200,11 +216,12 @@ void DocumentAccess::setPresentMeshTypes(CRhinoObject& object, unsigned int type
     std::lock_guard lock(object.m_meshMutex);
     for (int i = 0; i < kSlotCount; ++i) {
         const bool wanted = (types & meshTypeBit(kSlotTypes[i])) != 0;
-        if (wanted && !object.m_meshes[i]) {
-            object.m_meshes[i] = object.MakeMesh(kSlotTypes[i], object.m_renderMeshParameters);
-        } else if (!wanted && object.m_meshes[i]) {
-            object.m_retiredMeshes.push_back(std::move(object.m_meshes[i]));
-            object.m_meshes[i].reset();
+        if (wanted && object.m_meshes[i].empty()) {
+            object.m_meshes[i] = object.makeMeshes(kSlotTypes[i], object.m_renderMeshParameters);
+        } else if (!wanted && !object.m_meshes[i].empty()) {
+            for (auto& mesh : object.m_meshes[i])
+                object.m_retiredMeshes.push_back(std::move(mesh));
+            object.m_meshes[i].clear();
         }
     }
 }

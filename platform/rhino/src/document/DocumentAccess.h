@@ -88,6 +88,14 @@ public:
     static unsigned int meshableTypes(const CRhinoObject& object) { return object.m_meshableTypes; }
     static unsigned int creatableTypes(const CRhinoObject& object) { return object.m_creatableTypes; }
     static std::shared_ptr<const ON_Mesh> surfaceMesh(const CRhinoObject& object) { return object.m_surfaceMesh; }
+    static std::vector<std::shared_ptr<const ON_Mesh>>& surfacePieces(CRhinoObject& object)
+    {
+        return object.m_surfacePieces;
+    }
+    static const std::vector<std::shared_ptr<const ON_Mesh>>& surfacePieces(const CRhinoObject& object)
+    {
+        return object.m_surfacePieces;
+    }
     // Bits of the mesh types the object has meshes of.
     static unsigned int presentMeshTypes(const CRhinoObject& object);
     // Sets which types have meshes: kept ones stay, new ones are made from the surface, dropped

@@ -57,6 +57,8 @@ void setMeshing(CRhinoObject& object, const MeshingSetup& setup)
 {
     if (setup.surface)
         DocumentAccess::surfaceMesh(object) = setup.surface;
+    if (!setup.pieces.empty())
+        DocumentAccess::surfacePieces(object) = setup.pieces;
     DocumentAccess::meshableTypes(object) = setup.meshable;
     DocumentAccess::creatableTypes(object) = setup.creatable;
     DocumentAccess::setPresentMeshTypes(object, setup.present);
@@ -66,6 +68,7 @@ MeshingSetup meshing(const CRhinoObject& object)
 {
     MeshingSetup setup;
     setup.surface = DocumentAccess::surfaceMesh(object);
+    setup.pieces = DocumentAccess::surfacePieces(object);
     setup.meshable = DocumentAccess::meshableTypes(object);
     setup.creatable = DocumentAccess::creatableTypes(object);
     setup.present = DocumentAccess::presentMeshTypes(object);

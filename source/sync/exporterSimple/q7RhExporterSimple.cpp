@@ -1,0 +1,161 @@
+#include "q7RhExporterSimple.h"
+
+#include "logging/q7LogFormatters.h"
+#include "logging/q7Logging.h"
+#include "rhinoSdkApp.h"
+#include "rhinoSdkDisplayAttrsMgr.h"
+#include "rhinoSdkDoc.h"
+#include "rhinoSdkInstanceDefinition.h"
+#include "rhinoSdkInstanceObject.h"
+#include "rhinoSdkObject.h"
+#include "sync/sceneWalking.h"
+
+using sceneWalking::OnExit;
+
+Q7RhVisitor::Q7RhVisitor(int type, CRhinoDoc* document)
+    : mtlHelper(std::make_shared<Q7RhinoMtlHelperTidelink>(document)), meshType(type), doc(document)
+{
+}
+
+Q7RhVisitor::~Q7RhVisitor() = default;
+
+void Q7RhVisitor::visitInstance(const CRhinoInstanceObject* instance)
+{
+    const ON_Xform xform = instance->InstanceXform();
+    const CRhinoInstanceDefinition* definition = instance->InstanceDefinition();
+    if (!definition)
+        return;
+    if (nesting >= sceneWalking::kMaxBlockDepth) {
+        Q7_LOG_WARN("block definition \"{}\" is nested deeper than {} levels; its geometry there is left out",
+                    definition->Name(), sceneWalking::kMaxBlockDepth);
+        return;
+    }
+    ++nesting;
+    transforms.push_back(xform);
+    ancestry.push_back(instance);
+    OnExit leave{[this] {
+        ancestry.pop_back();
+        transforms.pop_back();
+        --nesting;
+    }};
+    visitInstanceDefinition(definition);
+}
+
+void Q7RhVisitor::visitInstanceDefinition(const CRhinoInstanceDefinition* definition)
+{
+    const int count = definition->ObjectCount();
+    for (int i = 0; i < count; ++i) {
+        const CRhinoObject* member = definition->Object(i);
+        if (!member || !sceneWalking::passesMemberFilter(*member))
+            continue;
+        const CRhinoInstanceObject* nested = CRhinoInstanceObject::Cast(member);
+        if (nested && !member->HasCustomRenderMeshes(static_cast<ON::mesh_type>(meshType), nullptr, 0, nullptr, nullptr))
+            visitInstance(nested);
+        else
+            visitObject(member);
+    }
+}
+
+void Q7RhVisitor::visitObject(const CRhinoObject* object)
+{
+    const CDisplayPipelineAttributes* attributes =
+        CRhinoDisplayAttrsMgr::FindDisplayAttrs(ON_StandardDisplayModeId::Rendered);
+    ON_SimpleArray<const CRhinoInstanceObject*> instances;
+    for (const CRhinoInstanceObject* instance : ancestry)
+        instances.Append(instance);
+    const CRhRdkObjectAncestry objectAncestry(instances);
+
+    const auto type = static_cast<ON::mesh_type>(meshType);
+    if (!object->HasCustomRenderMeshes(type, nullptr, 0, nullptr, nullptr)) {
+        visitMesh(object);
+        return;
+    }
+    const auto meshes = object->RenderMeshes(type, nullptr, objectAncestry, 0, nullptr, attributes, nullptr);
+    if (!meshes || meshes->IsEmpty()) {
+        visitMesh(object);
+        return;
+    }
+    auto it = meshes->Iterator();
+    while (const auto* instance = it.Next()) {
+        const CRhinoObject* owner = doc ? doc->LookupObject(instance->ObjectId()) : nullptr;
+        if (!owner)
+            continue;
+        // The provider shares the mesh: keep it alive through the call.
+        const std::shared_ptr<const ON_Mesh> mesh = instance->Mesh();
+        if (!mesh)
+            continue;
+        const CRhRdkMaterial* material = resolveMaterial(*owner, instance->Material());
+        const ON_Xform world = sceneWalking::product(transforms) * instance->InstanceTransform();
+        meshCallback(*owner, *mesh, material, world);
+    }
+}
+
+void Q7RhVisitor::getMeshes(const CRhinoObject* object)
+{
+    ON_SimpleArray<const ON_Mesh*> meshes;
+    obtainMeshes(*object, meshes);
+}
+
+void Q7RhVisitor::visitMesh(const CRhinoObject* object)
+{
+    ON_SimpleArray<const ON_Mesh*> meshes;
+    obtainMeshes(*object, meshes);
+    if (meshes.Count() == 0)
+        return;
+    const CRhRdkMaterial* own = sceneWalking::objectMaterial(*object);
+    ON_SimpleArray<ON_COMPONENT_INDEX> components;
+    const bool subobjectMaterials = object->HasSubobjectMaterials();
+    if (subobjectMaterials)
+        object->GetSubobjectMaterialComponents(components);
+    const ON_Xform world = sceneWalking::product(transforms);
+    for (int i = 0; i < meshes.Count(); ++i) {
+        const CRhRdkMaterial* material = own;
+        for (int c = 0; subobjectMaterials && c < components.Count(); ++c) {
+            if (components[c].m_index != i)
+                continue;
+            if (const CRhRdkMaterial* component = object->ObjectRdkMaterial(components[c], RhinoDefaultRendererId()))
+                material = component;
+            break;
+        }
+        material = resolveMaterial(*object, material);
+        meshCallback(*object, *meshes[i], material, world);
+    }
+}
+
+const ON_3dmObjectAttributes& Q7RhVisitor::effectiveAttributes(const CRhinoObject& object,
+                                                               ON_3dmObjectAttributes& storage) const
+{
+    return sceneWalking::effectiveAttributes(doc, object, storage);
+}
+
+void Q7RhVisitor::obtainMeshes(const CRhinoObject& object, ON_SimpleArray<const ON_Mesh*>& meshes) const
+{
+    sceneWalking::obtainMeshes(object, static_cast<ON::mesh_type>(meshType), meshes);
+}
+
+const CRhRdkMaterial* Q7RhVisitor::resolveMaterial(const CRhinoObject& object, const CRhRdkMaterial* material)
+{
+    ON_3dmObjectAttributes storage;
+    const ON_3dmObjectAttributes& attributes = effectiveAttributes(object, storage);
+    if (attributes.MaterialSource() == ON::material_from_parent && !object.HasSubobjectMaterials() &&
+        !ancestry.empty()) {
+        for (auto it = ancestry.rbegin(); it != ancestry.rend(); ++it) {
+            if (std::next(it) == ancestry.rend())
+                dependsOnInstance = true;
+            const CRhinoInstanceObject* parent = *it;
+            ON_3dmObjectAttributes parentStorage;
+            const ON_3dmObjectAttributes& parentAttributes = effectiveAttributes(*parent, parentStorage);
+            if (parentAttributes.MaterialSource() == ON::material_from_parent)
+                continue;
+            const CRhinoDoc* document = doc ? doc : parent->Document();
+            const CRhRdkMaterial* inherited =
+                document ? sceneWalking::parentMaterial(*document, *parent, parentAttributes) : nullptr;
+            if (inherited)
+                return inherited;
+            break;
+        }
+    }
+    if (material)
+        return material;
+    return mtlHelper ? mtlHelper->getDefaultMaterial() : nullptr;
+}

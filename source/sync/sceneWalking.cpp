@@ -1,0 +1,68 @@
+#include "sceneWalking.h"
+
+#include "rhinoSdkApp.h"
+#include "rhinoSdkDoc.h"
+#include "rhinoSdkLayer.h"
+#include "rhinoSdkObject.h"
+
+namespace sceneWalking {
+
+const ON_3dmObjectAttributes& effectiveAttributes(const CRhinoDoc* doc, const CRhinoObject& object,
+                                                  ON_3dmObjectAttributes& storage)
+{
+    if (!doc)
+        doc = object.Document();
+    if (doc && object.IsReference() && object.ObjectLayer().IsReference()) {
+        doc->GetDefaultObjectAttributes(storage);
+        return storage;
+    }
+    return object.Attributes();
+}
+
+void obtainMeshes(const CRhinoObject& object, ON::mesh_type meshType, ON_SimpleArray<const ON_Mesh*>& meshes)
+{
+    object.GetMeshes(meshType, meshes);
+    if (meshes.Count() > 0)
+        return;
+    for (ON::mesh_type type : {ON::render_mesh, ON::analysis_mesh, ON::preview_mesh}) {
+        const ON_MeshParameters& parameters = object.GetRenderMeshParameters();
+        object.CreateMeshes(type, parameters, false);
+        object.GetMeshes(type, meshes);
+        if (meshes.Count() > 0)
+            return;
+    }
+}
+
+bool passesMemberFilter(const CRhinoObject& member)
+{
+    const CRhinoLayer& layer = member.ObjectLayer();
+#if Q7_RHINO_VERSION >= 8
+    const bool layerVisible = layer.IsVisible() && layer.ModelIsVisible();
+#else
+    const bool layerVisible = layer.IsVisible();
+#endif
+    return layerVisible && member.IsVisible() && member.Attributes().m_space != ON::no_space;
+}
+
+ON_Xform product(const std::deque<ON_Xform>& transforms)
+{
+    ON_Xform result = ON_Xform::IdentityTransformation;
+    for (const ON_Xform& xform : transforms)
+        result = result * xform;
+    return result;
+}
+
+const CRhRdkMaterial* objectMaterial(const CRhinoObject& object)
+{
+    return object.ObjectRdkMaterial(ON_COMPONENT_INDEX(), RhinoDefaultRendererId());
+}
+
+const CRhRdkMaterial* parentMaterial(const CRhinoDoc& doc, const CRhinoObject& instance,
+                                     const ON_3dmObjectAttributes& attributes)
+{
+    if (attributes.MaterialSource() == ON::material_from_object)
+        return objectMaterial(instance);
+    return doc.m_layer_table[attributes.m_layer_index].LayerRdkMaterial();
+}
+
+} // namespace sceneWalking

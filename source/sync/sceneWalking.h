@@ -1,0 +1,54 @@
+// Host queries both scene walkers make in the same way. Read-only on the document: they run on
+// the executor's workers while the user-interface thread may edit.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+
+#include "opennurbs.h"
+
+class CRhinoDoc;
+class CRhinoObject;
+class CRhRdkMaterial;
+
+namespace sceneWalking {
+
+// How many block levels a walker descends. Real models stay far below; a file with longer
+// definition chains would otherwise overflow the worker's stack.
+inline constexpr std::size_t kMaxBlockDepth = 1000;
+
+// The attributes that decide the object's material: a reference object on a reference layer
+// goes by the document's default object attributes, copied into `storage`.
+const ON_3dmObjectAttributes& effectiveAttributes(const CRhinoDoc* doc, const CRhinoObject& object,
+                                                  ON_3dmObjectAttributes& storage);
+
+// The object's meshes of `meshType`; when it has none, render, analysis and preview meshes are
+// made in this order from its render mesh parameters until one type gives meshes. The list may
+// stay empty. Creating meshes is the one change a walker makes to the document.
+void obtainMeshes(const CRhinoObject& object, ON::mesh_type meshType, ON_SimpleArray<const ON_Mesh*>& meshes);
+
+// A definition member is walked when its layer is visible and shown in the model, and the
+// object and its attributes are visible.
+bool passesMemberFilter(const CRhinoObject& member);
+
+// The product of the transforms, outermost (front) first; identity for none.
+ON_Xform product(const std::deque<ON_Xform>& transforms);
+
+// The render material of the whole object for the default renderer; null when it has none.
+const CRhRdkMaterial* objectMaterial(const CRhinoObject& object);
+
+// For an enclosing block instance that is not from parent: the material it hands down (its
+// object material, or its layer's); null when it has none.
+const CRhRdkMaterial* parentMaterial(const CRhinoDoc& doc, const CRhinoObject& instance,
+                                     const ON_3dmObjectAttributes& attributes);
+
+// Undoes what a visit pushed onto the walker's stacks, also when a callback throws.
+template <typename Undo>
+struct OnExit {
+    Undo undo;
+    ~OnExit() { undo(); }
+};
+template <typename Undo>
+OnExit(Undo) -> OnExit<Undo>;
+
+} // namespace sceneWalking
