@@ -160,6 +160,7 @@ DocumentBuilder& DocumentBuilder::renderMaterial(const std::wstring& name, Rende
                                                  const ON_Color& diffuse)
 {
     flush();
+    m_renderMaterial.reset();
     std::shared_ptr<CRhRdkMaterial> content;
     switch (kind) {
     case RenderMaterialKind::basic: {
@@ -174,12 +175,46 @@ DocumentBuilder& DocumentBuilder::renderMaterial(const std::wstring& name, Rende
     content->SetInstanceId(ON_CreateUuid());
     content->SetInstanceName(name.c_str());
     rhinohost::RenderContentAccess::attachMaterial(m_doc, content);
+    m_renderMaterial = content;
 
     ON_Material material;
     material.SetName(name.c_str());
     material.SetDiffuse(diffuse);
     material.SetRdkMaterialInstanceId(content->InstanceId());
     m_editor.addMaterial(material);
+    return *this;
+}
+
+DocumentBuilder& DocumentBuilder::texture(CRhRdkMaterial::ChildSlotUsage usage, const TextureSetup& setup)
+{
+    if (!m_renderMaterial)
+        throw std::logic_error("texture(...) without renderMaterial(...)");
+    auto texture = std::make_shared<CRhRdkTexture>();
+    texture->SetInstanceId(ON_CreateUuid());
+    texture->SetFilename(setup.file.c_str());
+    texture->SetProjectionMode(setup.projection);
+    texture->SetMappingChannel(setup.mappingChannel);
+    texture->SetLocalMappingTransform(setup.localMapping);
+    m_renderMaterial->SetTextureForUsage(usage, texture);
+    return *this;
+}
+
+DocumentBuilder& DocumentBuilder::channel(CRhRdkMaterial::ChildSlotUsage usage, bool on, double amount)
+{
+    if (!m_renderMaterial)
+        throw std::logic_error("channel(...) without renderMaterial(...)");
+    CRhRdkContent::TextureChannelInfo info;
+    info.m_bOn = on;
+    info.m_dAmount = amount;
+    m_renderMaterial->SetTextureChannelInfo(static_cast<unsigned int>(usage), info);
+    return *this;
+}
+
+DocumentBuilder& DocumentBuilder::useAlphaChannel(bool use)
+{
+    if (!m_renderMaterial)
+        throw std::logic_error("useAlphaChannel(...) without renderMaterial(...)");
+    m_renderMaterial->Fields().SetValue(L"use-alpha-channel", CRhRdkVariant(use));
     return *this;
 }
 

@@ -26,10 +26,20 @@ ON_Mesh unitCube();
 // One triangle in the xy plane, without normals.
 ON_Mesh triangle();
 
-class CRhRdkMaterial;
+#include "RhRdkMaterial.h"
+#include "RhRdkTexture.h"
 
 // The kinds of render material the builder makes.
 enum class RenderMaterialKind { basic, physicallyBased, plain };
+
+// A render texture in a material's child slot.
+struct TextureSetup {
+    // The texture's image file; empty for a texture without one.
+    std::wstring file;
+    CRhRdkTexture::ProjectionModes projection = CRhRdkTexture::ProjectionModes::MappingChannel;
+    int mappingChannel = 1;
+    ON_Xform localMapping = ON_Xform::IdentityTransformation;
+};
 
 class DocumentBuilder {
 public:
@@ -47,6 +57,12 @@ public:
     // A material-table material linked to a render material of that kind; both carry the name.
     DocumentBuilder& renderMaterial(const std::wstring& name, RenderMaterialKind kind = RenderMaterialKind::basic,
                                     const ON_Color& diffuse = ON_Color(128, 128, 128));
+    // Settings of the last render material: a texture in the child slot of that usage; the
+    // slot's channel (on/off and amount in percent; a slot without one answers no channel); the
+    // "use-alpha-channel" field.
+    DocumentBuilder& texture(CRhRdkMaterial::ChildSlotUsage usage, const TextureSetup& setup);
+    DocumentBuilder& channel(CRhRdkMaterial::ChildSlotUsage usage, bool on, double amount = 100.0);
+    DocumentBuilder& useAlphaChannel(bool use);
     DocumentBuilder& group(const std::wstring& name);
     DocumentBuilder& hiddenGroup();
     // A texture mapping: "plane", "box", "sphere" or "cylinder" around the unit cube.
@@ -135,4 +151,5 @@ private:
     std::optional<ON_Group> m_group;
     std::optional<PendingDefinition> m_definition;
     std::map<std::wstring, ON_UUID> m_objectIds;
+    std::shared_ptr<CRhRdkMaterial> m_renderMaterial;
 };

@@ -47,6 +47,11 @@ struct Case {
     bool dependsOnInstance = false;
 };
 
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 std::wstring materialName(const CRhinoDoc& doc, const CRhRdkMaterial* material)
 {
     if (!material)
