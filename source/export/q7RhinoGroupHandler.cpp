@@ -1,0 +1,45 @@
+#include "q7RhinoGroupHandler.h"
+
+#include "RhRdkUuid.h"
+#include "export/q7RhinoExporterSub.h"
+#include "geometry/q7GeometryConversion.h"
+#include "sync/exporterSimple/q7RhExporterSimple.h"
+
+std::vector<const CRhinoObject*> visibleGroupMembers(const CRhinoGroup& group)
+{
+    ON_SimpleArray<CRhinoObject*> members;
+    group.Members(members);
+    std::vector<const CRhinoObject*> visible;
+    for (int i = 0; i < members.Count(); ++i) {
+        const CRhinoObject* member = members[i];
+        if (!member || !member->IsVisible() || !member->Attributes().IsVisible() || member->IsDeleted())
+            continue;
+#if Q7_RHINO_VERSION >= 8
+        if (!member->ObjectLayer().ModelIsVisible())
+            continue;
+#endif
+        visible.push_back(member);
+    }
+    return visible;
+}
+
+int Q7RhinoGroupHandler::topGroup(const CRhinoObject& object) { return object.Attributes().TopGroup(); }
+
+void Q7RhinoGroupHandler::exportGroup(const CRhinoGroup& group)
+{
+    const std::vector<const CRhinoObject*> members = visibleGroupMembers(group);
+    if (members.empty())
+        return;
+    const ON_wString id = CRhRdkUuid(group.Id()).String(36);
+    const RendererMatrix identity = xformToRendererMatrixNoSwap(ON_Xform::IdentityTransformation, 1.0f);
+    MaxBeginNode(exporter->session, static_cast<const wchar_t*>(id), identity.data(), true);
+    for (const CRhinoObject* member : members) {
+        Q7RhVisitor visitor(1, exporter->doc);
+        visitor.meshCallback = exportMeshCallback(*exporter);
+        if (const CRhinoInstanceObject* instance = CRhinoInstanceObject::Cast(member))
+            visitor.visitInstance(instance);
+        else
+            visitor.visitObject(member);
+    }
+    MaxEndNode(exporter->session);
+}
