@@ -11,6 +11,7 @@
 #include "RhRdkBasicMaterial.h"
 #include "RhRdkTexture.h"
 #include "TempDir.h"
+#include "rhinoSdkApp.h"
 #include "logging/q7LogFormatters.h"
 
 namespace {
@@ -185,5 +186,47 @@ TEST_F(ObjectHandlerTest, MissingNormalsAreComputedWithAWarning)
     EXPECT_TRUE(log.contains("[warning] Mesh of object " + fmt::format("{}", build.object(L"object").Id()) +
                              " has 0 normals for 3 vertices: normals computed"));
 }
+
+} // namespace
+
+namespace {
+
+struct ChannelCase {
+    const char* name;
+    int objectChannel; // the object's only mapping channel; the texture asks for channel 1
+};
+
+void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.name; }
+
+class MappingChannel : public ObjectHandlerTest, public ::testing::WithParamInterface<ChannelCase> {};
+
+// A mapping-channel texture takes the coordinates that the object's mapping gives the mesh: of
+// its own channel, else of the first channel whose mapping the document knows.
+TEST_P(MappingChannel, RecomputesTheCoordinatesFromTheObjectsMapping)
+{
+    const ChannelCase& c = GetParam();
+    const ON_Xform objectXform = ON_Xform::TranslationTransformation(0.5, 0, 0);
+    build.units(ON_UnitSystem::Meters)
+        .mapping(L"plane", "plane")
+        .mesh(L"object", texturedTriangle())
+        .mapped(RhinoApp().GetDefaultRenderApp(), c.objectChannel, L"plane", objectXform);
+    const auto material = materialWithDiffuse(Mode::MappingChannel);
+    const q7wire::MeshData mesh = send(texturedTriangle(), material.get(), ON_Xform::IdentityTransformation);
+
+    const auto& table = doc.m_texture_mapping_table;
+    ON_Mesh expected = texturedTriangle();
+    ASSERT_TRUE(expected.SetTextureCoordinatesEx(table[table.FindTextureMapping(build.mappingId(L"plane"), true)],
+                                                 &objectXform, false, true));
+    ASSERT_EQ(mesh.uvs.size(), 6u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(mesh.uvs[2 * i], expected.m_T[i].x) << "corner " << i;
+        EXPECT_FLOAT_EQ(mesh.uvs[2 * i + 1], -expected.m_T[i].y) << "corner " << i;
+    }
+    EXPECT_NE(mesh.uvs[2], 0.3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MappingChannel,
+                         ::testing::Values(ChannelCase{"own_channel", 1}, ChannelCase{"fallback_channel", 2}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
