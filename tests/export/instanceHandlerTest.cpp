@@ -202,3 +202,35 @@ TEST_F(InstanceHandlerTest, TheBaseHandlerExportsNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A definition template holds the definition bottom-centred; instances become duplicates of it,
+// and the auxiliary node is deleted when the model ends.
+TEST_F(InstanceHandlerTest, DefinitionTemplateIsDuplicatedAndRemovedAtTheEnd)
+{
+    const ON_Xform X = ON_Xform::TranslationTransformation(4, 0, 0) * rotationZ(90);
+    build.units(ON_UnitSystem::Meters).definition(L"Box").mesh(L"cube", unitCube()).endDefinition()
+        .instance(L"box", L"Box", X);
+    const CRhinoInstanceDefinition& definition = *instance(L"box").InstanceDefinition();
+
+    auto model = startModel<Merged>(doc, dir / "m");
+    model->instanceHandler->exportInstanceDefinition(definition);
+    model->instanceHandler->exportInstanceDefinition(definition);
+    model->exportInstance(instance(L"box"));
+    const WrittenModel written = finishModel(*model, dir / "m");
+
+    ASSERT_EQ(written.ops.size(), 3u) << "one template, one duplicate, one removal";
+    const q7wire::NodeOp& node = written.node(0);
+    EXPECT_EQ(node.id, rdkText(definition.Id()));
+    EXPECT_FALSE(node.flag);
+    for (size_t i = 2; i < node.meshes->front().positions.size(); i += 3)
+        EXPECT_GE(node.meshes->front().positions[i], 0.0f);
+    const q7wire::DuplicateOp& duplicate = written.duplicate(1);
+    EXPECT_EQ(duplicate.sourceId, rdkText(definition.Id()));
+    EXPECT_EQ(duplicate.matrix, rendererMatrix(X * ON_Xform::TranslationTransformation(0.5, 0.5, 0), 100.0f));
+    EXPECT_EQ(std::get<q7wire::DeleteOp>(written.ops[2]).id, rdkText(definition.Id()));
+    EXPECT_TRUE(model->instanceHandler->instanceTemplates.empty());
+}
+
+} // namespace
