@@ -81,10 +81,14 @@ void Q7RhinoMtlHandlerCollectTexture::collectTextureImage(const std::wstring& pa
 
     // A file of that name already in the folder stays as it is.
     const fs::path target = folder / name;
+    const bool existed = fs::exists(fs::symlink_status(target, ec));
+    ec.clear();
     fs::copy_file(source, target, fs::copy_options::skip_existing, ec);
     if (ec) {
+        // Only a partial copy of ours goes; whatever stood there before stays.
         std::error_code ignored;
-        fs::remove(target, ignored);
+        if (!existed)
+            fs::remove(target, ignored);
         throw std::runtime_error(
             fmt::format("Failed to copy the texture {} to {}: {}", utf8(source), utf8(target), ec.message()));
     }

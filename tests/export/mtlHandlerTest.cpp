@@ -177,3 +177,65 @@ TEST_F(MtlHandlerTest, ATextureFolderThatCannotBeMadeCopiesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Through the scene walker: objects that share a render material send it once into each model,
+// and their meshes name it.
+TEST_F(MtlHandlerTest, ObjectsSharingAMaterialSendItOncePerModel)
+{
+    build.renderMaterial(L"Oak", RenderMaterialKind::plain)
+        .texture(Usage::Diffuse, TextureSetup{stdpaths::toWide(dir / "wood.jpg")})
+        .mesh(L"table", unitCube()).withMaterial(L"Oak")
+        .mesh(L"chair", unitCube()).withMaterial(L"Oak");
+
+    auto first = startModel<Sub>(doc, dir / "a");
+    first->exportObject(build.object(L"table"));
+    first->exportObject(build.object(L"chair"));
+    const WrittenModel a = finishModel(*first, dir / "a");
+    auto second = startModel<Sub>(doc, dir / "b");
+    second->exportObject(build.object(L"chair"));
+    const WrittenModel b = finishModel(*second, dir / "b");
+
+    for (const WrittenModel* model : {&a, &b}) {
+        ASSERT_EQ(model->materials.materials.size(), 1u);
+        const std::string& key = model->materials.materials[0].key;
+        EXPECT_EQ(key.rfind("Oak_", 0), 0u) << key;
+        for (size_t i = 0; i < model->ops.size(); ++i)
+            EXPECT_EQ(model->node(i).meshes->front().material, key);
+    }
+    EXPECT_EQ(a.ops.size(), 2u);
+    EXPECT_EQ(readFileBytes(dir / "a" / "textures" / "wood.jpg"), "first wood");
+    EXPECT_EQ(readFileBytes(dir / "b" / "textures" / "wood.jpg"), "first wood");
+}
+
+} // namespace
+
+namespace {
+
+// A copy that fails ends the model with an error naming the texture, and removes nothing that
+// was there before.
+TEST_F(MtlHandlerTest, ACopyThatFailsThrowsAndKeepsWhatWasThere)
+{
+    fs::create_directories(dir / "m" / "textures" / "wood.jpg");
+    const auto oak = material(L"Oak", dir / "wood.jpg");
+    auto model = startModel<Sub>(doc, dir / "m");
+    MaxBeginNode(model->session, L"node", kIdentity, true);
+    ON_Mesh mesh = litTriangle();
+    try {
+        model->addMeshXform(build.object(L"object"), mesh, oak.get(), ON_Xform::IdentityTransformation);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Failed to copy the texture " + utf8(dir / "wood.jpg") + " to " +
+                                                  utf8(dir / "m" / "textures" / "wood.jpg"),
+                                              0),
+                  0u)
+            << e.what();
+    }
+    MaxEndNode(model->session);
+    EXPECT_TRUE(fs::is_directory(dir / "m" / "textures" / "wood.jpg"));
+    // The material was neither sent nor stored.
+    EXPECT_EQ(model->getRdkMtlId(oak.get()), L"_0000");
+}
+
+} // namespace
