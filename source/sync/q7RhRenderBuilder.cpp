@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "logging/q7Logging.h"
+#include "sync/exporterSimple/Q7RhinoMtlHelperTidelink.h"
 #include "sync/q7MaterialSender.h"
 
 namespace {
@@ -47,6 +48,12 @@ public:
     {
     }
 
+    // Also the material the document uses where none is set, whatever its id.
+    bool isDocumentDefault(const CRhRdkMaterial& material) const override
+    {
+        return Q7RhMaterialConverter::isDocumentDefault(material) || builder.defaultMaterial() == &material;
+    }
+
     void buildTextureRecord(const CRhRdkMaterial& material, const CRhRdkTexture& texture,
                             TextureRecord& record) const override
     {
@@ -67,6 +74,7 @@ private:
 
 RhinoRenderBuilder::RhinoRenderBuilder(CRhinoDoc* document, void* sessionHandle)
     : statsCallback([](Q7::Stats::TextureMapping) {}), session(sessionHandle), doc(document),
+      defaultMaterialSource(std::make_unique<Q7RhinoMtlHelperTidelink>(document)),
       converter(std::make_unique<SyncMaterialConverter>(*this, *document))
 {
     InitializeSRWLock(&materialLock);

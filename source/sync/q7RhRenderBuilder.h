@@ -13,17 +13,22 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Q7Plugin.h"
 #include "RhRdkMaterial.h"
 #include "RhRdkTexture.h"
 #include "opennurbs.h"
+#include "rhinoSdkTextureMapping.h"
+#include "sync/ON_MeshWrapper.h"
+#include "sync/exporterSimple/Q7RhinoMtlHelper.h"
 #include "sync/q7MaterialRecord.h"
 #include "sync/q7RhMaterialConverter.h"
 #include "sync/q7Stats.h"
 #include "windows.h"
 
 class CRhinoDoc;
+class CRhinoObject;
 
 class RhinoRenderBuilder {
 public:
@@ -51,11 +56,45 @@ public:
     // Reports the kinds of placement (repeat, offset, rotation) a texture record carries.
     void recordMappingStats(const TextureRecord& record) const;
 
+    // Adds the mesh to the node open in the session: positions in centimetres, normals, texture
+    // coordinates for the material's diffuse texture and triangles; exports the material first.
+    // The xform form transforms vertices and normals first. May leave an editable copy in the
+    // wrapper. Runs on the executor's worker.
+    void sendMesh(const CRhinoObject& object, ON_MeshWrapper& mesh, const CRhRdkMaterial* material);
+    void sendMesh(const CRhinoObject& object, ON_MeshWrapper& mesh, const CRhRdkMaterial* material,
+                  const ON_Xform& xform);
+    // Centimetres per model unit.
+    float unitScale() const;
+    // The document's default render material; null when there is none.
+    const CRhRdkMaterial* defaultMaterial() const;
+    // See searchMappingChannel in q7MappingChannel.h.
+    bool searchMappingChannel(const CRhinoObject& object, const CRhRdkMaterial* material, CRhinoTextureMapping& mapping,
+                              ON_MappingChannel& channel) const;
+
+    // Triangle indices of the mesh's faces in order, quads split along their shorter diagonal.
+    // Faces that name a vertex the mesh does not have are left out; gives how many.
+    static int buildTriangleIndices(const ON_Mesh& mesh, std::vector<int>& indices);
+
     // Calls f with every record sent so far, under the shared lock (f must not export).
     void forEachMaterialRecord(const std::function<void(const MaterialRecord&)>& f) const;
 
 private:
     class SyncMaterialConverter;
+
+    void reportMappingChannels(const CRhinoObject& object) const;
+    // (u, -v) per vertex of the mesh that is then sent.
+    std::vector<float> computeUVs(const CRhinoObject& object, ON_MeshWrapper& wrapper, const CRhRdkMaterial* material);
+    std::vector<float> computeUVsOnCopy(const CRhinoObject& object, const ON_Mesh& source,
+                                        const CRhRdkMaterial* material, std::shared_ptr<ON_Mesh>& copy);
+    std::vector<float> computeUVsInPlace(const CRhinoObject& object, ON_Mesh& copy, const CRhRdkMaterial* material);
+    // (u, v) per vertex by the diffuse texture's projection; editable gives the mesh that takes
+    // coordinates computed from a mapping.
+    std::vector<float> projectedCoordinates(const CRhinoObject& object, const ON_Mesh& mesh,
+                                            const CRhRdkMaterial* material,
+                                            const std::function<ON_Mesh&()>& editable);
+    void addIndexTriangles(const CRhinoObject& object, const ON_Mesh& mesh, const CRhRdkMaterial* material,
+                           const std::vector<float>& positions, const std::vector<float>& normals,
+                           const std::vector<float>& uv);
 
     // Guards the two containers below and keyOwners; never held while a record is built.
     mutable SRWLOCK materialLock;
@@ -63,6 +102,7 @@ private:
     std::set<ON_UUID> exportedMaterials;
     void* session;
     CRhinoDoc* doc;
+    std::unique_ptr<Q7RhinoMtlHelper> defaultMaterialSource;
     std::unique_ptr<SyncMaterialConverter> converter;
     // Which material each key was last sent for: two materials with one name and the same first
     // four id characters share a key, and the renderer keeps only the later.

@@ -1,0 +1,259 @@
+// The mesh half of RhinoRenderBuilder: one walker mesh becomes one indexed triangle mesh of the
+// renderer node the caller has opened. Runs on the batch executor's worker.
+#include "q7RhRenderBuilder.h"
+
+#include <cmath>
+
+#include "RhRdkTexture.h"
+#include "geometry/q7LengthUnit.h"
+#include "logging/q7LogFormatters.h"
+#include "logging/q7Logging.h"
+#include "rhinoSdkApp.h"
+#include "rhinoSdkDoc.h"
+#include "rhinoSdkObject.h"
+#include "sync/q7MappingChannel.h"
+
+namespace {
+
+const CRhRdkTexture* diffuseTexture(const CRhRdkMaterial* material)
+{
+    if (!material)
+        return nullptr;
+    return dynamic_cast<const CRhRdkTexture*>(material->GetTextureForUsage(CRhRdkMaterial::ChildSlotUsage::Diffuse));
+}
+
+// The mesh's own texture coordinates, one (u, v) per vertex; zeros where it has none.
+std::vector<float> ownCoordinates(const ON_Mesh& mesh)
+{
+    const int vertices = mesh.VertexCount();
+    std::vector<float> uv(static_cast<size_t>(vertices) * 2, 0.0f);
+    const int n = std::min(vertices, mesh.m_T.Count());
+    for (int i = 0; i < n; ++i) {
+        uv[2 * i] = mesh.m_T[i].x;
+        uv[2 * i + 1] = mesh.m_T[i].y;
+    }
+    return uv;
+}
+
+} // namespace
+
+float RhinoRenderBuilder::unitScale() const { return centimetresPerModelUnit(doc->ModelUnits()); }
+
+const CRhRdkMaterial* RhinoRenderBuilder::defaultMaterial() const { return defaultMaterialSource->getDefaultMaterial(); }
+
+bool RhinoRenderBuilder::searchMappingChannel(const CRhinoObject& object, const CRhRdkMaterial* material,
+                                              CRhinoTextureMapping& mapping, ON_MappingChannel& channel) const
+{
+    return ::searchMappingChannel(object, material, mapping, channel);
+}
+
+void RhinoRenderBuilder::reportMappingChannels(const CRhinoObject& object) const
+{
+    const ON_MappingRef* ref = object.Attributes().m_rendering_attributes.MappingRef(RhinoApp().GetDefaultRenderApp());
+    if (ref && ref->m_mapping_channels.Count() > 1)
+        multiChannelCallback();
+}
+
+void RhinoRenderBuilder::sendMesh(const CRhinoObject& object, ON_MeshWrapper& wrapper, const CRhRdkMaterial* material)
+{
+    reportMappingChannels(object);
+    // The material first, so that the renderer has it before a mesh names it.
+    if (material)
+        exportMaterial(*material, false);
+    const float s = unitScale();
+    const std::vector<float> uv = computeUVs(object, wrapper, material);
+
+    const ON_Mesh* mesh = wrapper.get();
+    if (mesh->m_N.Count() != mesh->m_V.Count())
+        mesh = wrapper.triangulatedCopy().get();
+
+    const int vertices = mesh->VertexCount();
+    std::vector<float> positions(static_cast<size_t>(vertices) * 3);
+    std::vector<float> normals(static_cast<size_t>(vertices) * 3, 0.0f);
+    for (int i = 0; i < vertices; ++i) {
+        const ON_3fPoint& p = mesh->m_V[i];
+        positions[3 * i] = p.x * s;
+        positions[3 * i + 1] = p.y * s;
+        positions[3 * i + 2] = p.z * s;
+        if (i < mesh->m_N.Count()) {
+            normals[3 * i] = mesh->m_N[i].x;
+            normals[3 * i + 1] = mesh->m_N[i].y;
+            normals[3 * i + 2] = mesh->m_N[i].z;
+        }
+    }
+    addIndexTriangles(object, *mesh, material, positions, normals, uv);
+}
+
+void RhinoRenderBuilder::sendMesh(const CRhinoObject& object, ON_MeshWrapper& wrapper, const CRhRdkMaterial* material,
+                                  const ON_Xform& xform)
+{
+    reportMappingChannels(object);
+    if (material)
+        exportMaterial(*material, false);
+    const double s = unitScale();
+    const std::vector<float> uv = computeUVs(object, wrapper, material);
+
+    const ON_Mesh* mesh = wrapper.get();
+    if (mesh->m_N.Count() != mesh->m_V.Count())
+        mesh = wrapper.triangulatedCopy().get();
+
+    const int vertices = mesh->VertexCount();
+    const ON_3dPointArray& exact = mesh->DoublePrecisionVertices();
+    ON_Xform normalXform;
+    const double determinant = xform.GetSurfaceNormalXform(normalXform);
+    std::vector<float> positions(static_cast<size_t>(vertices) * 3);
+    std::vector<float> normals(static_cast<size_t>(vertices) * 3, 0.0f);
+    for (int i = 0; i < vertices; ++i) {
+        ON_3dPoint p = exact[i];
+        p.Transform(xform);
+        positions[3 * i] = static_cast<float>(p.x * s);
+        positions[3 * i + 1] = static_cast<float>(p.y * s);
+        positions[3 * i + 2] = static_cast<float>(p.z * s);
+
+        ON_3dVector n;
+        if (i < mesh->m_N.Count())
+            n = ON_3dVector(mesh->m_N[i].x, mesh->m_N[i].y, mesh->m_N[i].z);
+        n.Transform(normalXform);
+        // A mirroring transform turns the faces inside out: the normals follow.
+        if (determinant != 0)
+            n *= determinant;
+        n.Unitize();
+        normals[3 * i] = static_cast<float>(n.x);
+        normals[3 * i + 1] = static_cast<float>(n.y);
+        normals[3 * i + 2] = static_cast<float>(n.z);
+    }
+    addIndexTriangles(object, *mesh, material, positions, normals, uv);
+}
+
+std::vector<float> RhinoRenderBuilder::computeUVs(const CRhinoObject& object, ON_MeshWrapper& wrapper,
+                                                  const CRhRdkMaterial* material)
+{
+    std::vector<float> uv;
+    if (wrapper.modified) {
+        uv = computeUVsInPlace(object, *wrapper.modified, material);
+    } else {
+        std::shared_ptr<ON_Mesh> copy;
+        uv = computeUVsOnCopy(object, *wrapper.get(), material, copy);
+        // The vertices, normals and faces sent are those of the mesh the coordinates belong to.
+        if (copy)
+            wrapper.modified = std::move(copy);
+    }
+    for (size_t i = 1; i < uv.size(); i += 2)
+        uv[i] = -uv[i];
+    return uv;
+}
+
+std::vector<float> RhinoRenderBuilder::computeUVsOnCopy(const CRhinoObject& object, const ON_Mesh& source,
+                                                        const CRhRdkMaterial* material, std::shared_ptr<ON_Mesh>& copy)
+{
+    return projectedCoordinates(object, source, material, [&]() -> ON_Mesh& {
+        copy = std::make_shared<ON_Mesh>(source);
+        return *copy;
+    });
+}
+
+std::vector<float> RhinoRenderBuilder::computeUVsInPlace(const CRhinoObject& object, ON_Mesh& copy,
+                                                         const CRhRdkMaterial* material)
+{
+    return projectedCoordinates(object, copy, material, [&]() -> ON_Mesh& { return copy; });
+}
+
+std::vector<float> RhinoRenderBuilder::projectedCoordinates(const CRhinoObject& object, const ON_Mesh& mesh,
+                                                            const CRhRdkMaterial* material,
+                                                            const std::function<ON_Mesh&()>& editable)
+{
+    const CRhRdkTexture* texture = diffuseTexture(material);
+    if (!texture)
+        return ownCoordinates(mesh);
+
+    using Mode = CRhRdkTexture::ProjectionModes;
+    using Stat = Q7::Stats::TextureMapping;
+    const int vertices = mesh.VertexCount();
+    std::vector<float> uv(static_cast<size_t>(vertices) * 2, 0.0f);
+    switch (texture->ProjectionMode()) {
+    case Mode::MappingChannel: {
+        CRhinoTextureMapping mapping;
+        ON_MappingChannel channel;
+        if (!searchMappingChannel(object, material, mapping, channel))
+            return ownCoordinates(mesh);
+        if (const auto stat = mappingTypeStat(mapping.m_type))
+            statsCallback(*stat);
+#if Q7_RHINO_VERSION == 6
+        return ownCoordinates(mesh);
+#else
+        ON_Mesh& target = editable();
+        target.SetTextureCoordinatesEx(mapping, &channel.m_object_xform, false, true);
+        return ownCoordinates(target);
+#endif
+    }
+    case Mode::Wcs:
+        for (int i = 0; i < vertices; ++i) {
+            uv[2 * i] = mesh.m_V[i].x;
+            uv[2 * i + 1] = mesh.m_V[i].y;
+        }
+        statsCallback(Stat::Wcs);
+        return uv;
+    case Mode::Emap:
+        statsCallback(Stat::Emap);
+        return uv;
+    case Mode::WcsBox:
+        for (int i = 0; i < vertices; ++i) {
+            const ON_3fPoint& v = mesh.m_V[i];
+            ON_3dVector normal;
+            if (i < mesh.m_N.Count())
+                normal = ON_3dVector(mesh.m_N[i].x, mesh.m_N[i].y, mesh.m_N[i].z);
+            const ON_3dPoint p = texture->WcsBoxMapping(ON_3dPoint(v.x, v.y, v.z), normal);
+            uv[2 * i] = static_cast<float>(p.x);
+            uv[2 * i + 1] = static_cast<float>(p.y);
+        }
+        statsCallback(Stat::WcsBox);
+        return uv;
+    case Mode::Screen:
+        statsCallback(Stat::Screen);
+        return uv;
+    default:
+        return uv;
+    }
+}
+
+void RhinoRenderBuilder::addIndexTriangles(const CRhinoObject& object, const ON_Mesh& mesh,
+                                           const CRhRdkMaterial* material, const std::vector<float>& positions,
+                                           const std::vector<float>& normals, const std::vector<float>& uv)
+{
+    const std::wstring_view key = getRdkMtlId(material);
+    std::vector<int> indices;
+    indices.reserve(static_cast<size_t>(mesh.FaceCount()) * 4);
+    const int skipped = buildTriangleIndices(mesh, indices);
+    if (skipped > 0)
+        Q7_LOG_WARN("Object {}: {} faces name vertices the mesh does not have; they are left out", object.Id(), skipped);
+    const int vertexCount = static_cast<int>(positions.size() / 3);
+    MaxAddIndexTriangles(session, key.data(), vertexCount, positions.data(), normals.data(), uv.data(),
+                         static_cast<int>(indices.size()), indices.data(), 0);
+}
+
+int RhinoRenderBuilder::buildTriangleIndices(const ON_Mesh& mesh, std::vector<int>& indices)
+{
+    const int vertices = mesh.VertexCount();
+    auto inside = [&](int i) { return i >= 0 && i < vertices; };
+    int skipped = 0;
+    for (int f = 0; f < mesh.FaceCount(); ++f) {
+        const ON_MeshFace& face = mesh.m_F[f];
+        const int a = face.vi[0], b = face.vi[1], c = face.vi[2], d = face.vi[3];
+        if (!inside(a) || !inside(b) || !inside(c) || !inside(d)) {
+            ++skipped;
+            continue;
+        }
+        if (face.IsTriangle()) {
+            indices.insert(indices.end(), {a, b, c});
+            continue;
+        }
+        // Split along the shorter diagonal; a tie takes a-c.
+        const double p = mesh.m_V[a].DistanceToSquared(mesh.m_V[c]);
+        const double q = mesh.m_V[b].DistanceToSquared(mesh.m_V[d]);
+        if (p <= q)
+            indices.insert(indices.end(), {a, b, c, a, c, d});
+        else
+            indices.insert(indices.end(), {b, c, d, b, d, a});
+    }
+    return skipped;
+}
