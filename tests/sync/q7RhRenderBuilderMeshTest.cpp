@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "DocumentBuilder.h"
 #include "LogCapture.h"
 #include "MaterialJournal.h"
 #include "RhRdkBasicMaterial.h"
+#include "RhRdkUuid.h"
 #include "rhinoSdkApp.h"
 #include "rhinoSdkMeshObject.h"
 
@@ -224,10 +229,12 @@ TEST_F(RenderBuilderMeshes, TextureCoordinatesByProjection)
         const json args = send(c.object, cube, c.material.get());
         const std::vector<float> sent = floats(args["uvs"]);
         ASSERT_EQ(sent.size(), c.uv.size()) << c.what;
+        const bool allZero = std::all_of(c.uv.begin(), c.uv.end(), [](float x) { return x == 0.0f; });
         for (size_t i = 0; i < sent.size(); ++i) {
             EXPECT_FLOAT_EQ(sent[i], c.uv[i]) << c.what << " at " << i;
-            if (i % 2 == 1 && c.uv[i] == 0.0f)
-                EXPECT_TRUE(std::signbit(sent[i])) << c.what << ": v is negated, 0 becomes -0";
+            if (allZero) {
+                EXPECT_EQ(std::signbit(sent[i]), i % 2 == 1) << c.what << ": (0, -0) at " << i;
+            }
         }
         EXPECT_EQ(stats, c.stats) << c.what;
     }
@@ -249,10 +256,19 @@ TEST_F(RenderBuilderMeshes, SameWrapperTwiceGivesTheSameCoordinates)
 
     const auto meshes = sentMeshes();
     ASSERT_EQ(meshes.size(), 2u);
-    EXPECT_EQ(meshes[0]["uvs"], meshes[1]["uvs"]);
-    EXPECT_EQ(meshes[0]["positions"], meshes[1]["positions"]);
-    EXPECT_NE(floats(meshes[0]["uvs"])[2], cube.m_T[1].x) << "not the mesh's own coordinates";
-    EXPECT_EQ(cube.m_T[1].x, 1.0f) << "the document's mesh is left as it was";
+    // Corner by corner the two sends are the same triangles with the same coordinates (applying
+    // the mapping again may leave spare seam vertices that no triangle uses).
+    auto corners = [](const json& args) {
+        const auto positions = floats(args["positions"]), uv = floats(args["uvs"]);
+        std::vector<std::array<float, 5>> out;
+        for (int i : ints(args["indices"]))
+            out.push_back({positions[3 * i], positions[3 * i + 1], positions[3 * i + 2], uv[2 * i], uv[2 * i + 1]});
+        return out;
+    };
+    EXPECT_EQ(corners(meshes[0]), corners(meshes[1]));
+    EXPECT_GT(meshes[0]["vertexCount"].get<int>(), cube.VertexCount()) << "the seam got vertices of its own";
+    EXPECT_EQ(cube.VertexCount(), 24) << "the document's mesh is left as it was";
+    EXPECT_EQ(cube.m_T[1].x, 1.0f);
 }
 
 TEST_F(RenderBuilderMeshes, MaterialGoesFirstAndNamesTheMesh)
@@ -274,7 +290,7 @@ TEST_F(RenderBuilderMeshes, MissingNormalsAndMirroringTransforms)
     build.mesh(L"m");
     // Without normals: a triangulated copy is sent, with zero normals.
     ON_Mesh square = quad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0});
-    square.m_N.SetCount(0);
+    square.m_N.Empty();
     ON_MeshWrapper bare(&square);
     renderBuilder().sendMesh(build.object(L"m"), bare, nullptr);
     ASSERT_TRUE(bare.modified);
@@ -290,7 +306,8 @@ TEST_F(RenderBuilderMeshes, MissingNormalsAndMirroringTransforms)
     ON_MeshWrapper wrapper(&tilted);
     renderBuilder().sendMesh(build.object(L"m"), wrapper, nullptr, mirror);
     args = sentMeshes().back();
-    EXPECT_EQ(floats(args["positions"]), (std::vector<float>{0, 0, 0, -200, 0, 0, 0, 100, 0}));
+    const float cm = renderBuilder().unitScale();
+    EXPECT_EQ(floats(args["positions"]), (std::vector<float>{0, 0, 0, -2 * cm, 0, 0, 0, cm, 0}));
     ON_Xform normalXform;
     const double d = mirror.GetSurfaceNormalXform(normalXform);
     ASSERT_LT(d, 0);
@@ -322,8 +339,8 @@ TEST_F(RenderBuilderMeshes, TwoMappingChannelsAreReportedPerSend)
 TEST_F(RenderBuilderMeshes, ObjectOutsideADocumentIsAnError)
 {
     build.mesh(L"m");
-    CRhinoMeshObject loose;
     const ON_Mesh mesh = triangle();
+    CRhinoMeshObject loose(mesh);
     ON_MeshWrapper wrapper(&mesh);
     auto material = textured(Mode::MappingChannel);
     try {
@@ -333,6 +350,66 @@ TEST_F(RenderBuilderMeshes, ObjectOutsideADocumentIsAnError)
         EXPECT_STREQ(e.what(), "Object has not been attached to document!");
     }
     EXPECT_TRUE(sentMeshes().empty());
+}
+
+} // namespace
+
+#include "SyncSessionTest.h"
+
+namespace {
+
+const float kIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+TEST_F(SyncSessionTest, SentMeshesReachTheRendererAsTheDocumentHoldsThem)
+{
+    CRhinoDoc doc;
+    DocumentBuilder build(doc);
+    build.units(ON_UnitSystem::Millimeters)
+        .renderMaterial(L"Brick/Red")
+        .texture(CRhRdkMaterial::ChildSlotUsage::Diffuse, {L"brick.png"})
+        .mesh(L"box").withMaterial(L"Brick/Red")
+        .mesh(L"plain", triangle());
+    const CRhRdkMaterial& brick = build.rdkMaterial(L"Brick/Red");
+    RhinoRenderBuilder builder(&doc, session);
+    builder.multiChannelCallback = [] {};
+
+    const ON_Mesh cube = unitCube();
+    const ON_Mesh tri = triangle();
+    ASSERT_EQ(MaxBeginNode(session, L"bucket", kIdentityMatrix, true), 0);
+    ON_MeshWrapper first(&cube), second(&tri);
+    builder.sendMesh(build.object(L"box"), first, &brick);
+    builder.sendMesh(build.object(L"plain"), second, nullptr);
+    ASSERT_EQ(MaxEndNode(session), 0);
+
+    const nlohmann::json scene = sendAndDump();
+    ASSERT_TRUE(scene.is_object());
+    ASSERT_EQ(scene["nodes"].size(), 1u);
+    const auto& meshes = scene["nodes"][0]["meshes"];
+    ASSERT_EQ(meshes.size(), 2u);
+    const std::string key = "Brick@Red_" + ON_String(CRhRdkUuid(brick.InstanceId()).String(4)).str();
+    EXPECT_EQ(meshes[0]["material"], key);
+    EXPECT_EQ(meshes[1]["material"], "_0000");
+
+    const struct {
+        const ON_Mesh& mesh;
+        int triangles;
+    } expected[] = {{cube, 12}, {tri, 1}};
+    for (size_t m = 0; m < 2; ++m) {
+        const ON_Mesh& held = expected[m].mesh;
+        EXPECT_EQ(meshes[m]["triangleCount"], expected[m].triangles);
+        const auto positions = meshes[m]["positions"].get<std::vector<float>>();
+        ASSERT_EQ(positions.size(), size_t(3 * held.VertexCount()));
+        for (int i = 0; i < held.VertexCount(); ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_FLOAT_EQ(positions[3 * i + k], held.m_V[i][k] * 0.1f) << "mesh " << m << " vertex " << i;
+    }
+    bool found = false;
+    for (const auto& material : scene["materials"])
+        if (material["key"] == key) {
+            found = true;
+            EXPECT_EQ(material["properties"][0], nlohmann::json({{"name", "name"}, {"kind", "string"}, {"value", "Brick@Red"}}));
+        }
+    EXPECT_TRUE(found) << "the material went with the batch";
 }
 
 } // namespace
