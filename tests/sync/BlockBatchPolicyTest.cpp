@@ -314,6 +314,22 @@ TEST_F(BlockPolicyTest, OneTranslatedReferenceIsDuplicatedWithTheIdentity)
         if (entry.function == "MaxDeleteNode" || entry.function == "MaxDuplicateNode")
             order.push_back(entry.function);
     EXPECT_EQ(order, (std::vector<std::string>{"MaxDeleteNode", "MaxDuplicateNode"}));
+
+    // A changed definition: the template is built again under its name and the reference
+    // duplicated again.
+    q7plugin::testing::clearJournal();
+    m.policy->mark_definition_modified(m.definition(L"D"));
+    flush(m);
+    order.clear();
+    for (const auto& entry : journal())
+        if (entry.function == "MaxBeginNode" || entry.function == "MaxDeleteNode" ||
+            entry.function == "MaxDuplicateNode")
+            order.push_back(entry.function + " " + entry.args.dump());
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[0].rfind("MaxBeginNode", 0), 0u);
+    EXPECT_NE(order[0].find(name), std::string::npos);
+    EXPECT_EQ(order[1].rfind("MaxDeleteNode", 0), 0u);
+    EXPECT_EQ(order[2].rfind("MaxDuplicateNode", 0), 0u);
 }
 
 // References placed one by one into a grouped bucket: a template is founded once five compatible
