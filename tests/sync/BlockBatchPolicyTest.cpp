@@ -609,4 +609,45 @@ TEST_F(BlockPolicyTest, EngineModel)
               << nodes.size() - references.size() << " templates\n";
 }
 
+// A template founded under the name of an earlier one replaces it, also in the key that views
+// the name, and its references are drawn from the new template.
+TEST_F(BlockPolicyTest, TemplateFoundedUnderAnEarlierName)
+{
+    Model& m = model();
+    m.build.definition(L"D").mesh(L"cube").endDefinition();
+    std::map<std::wstring, Placement> later;
+    for (int i = 0; i < 5; ++i)
+        m.build.instance(L"turned " + std::to_wstring(i), L"D", rotation(10.0 * (i + 1), ON_3dVector(i, 0, 0)));
+    for (int i = 0; i < 4; ++i) {
+        const ON_Xform stretched = rotation(15.0 * (i + 1), ON_3dVector(0, i, 0)) * ON_Xform::DiagonalTransformation(1, 2, 1);
+        m.build.instance(L"stretched " + std::to_wstring(i), L"D", stretched);
+        later[L"stretched " + std::to_wstring(i)] = {stretched, {ON_Xform::IdentityTransformation}};
+    }
+    m.build.instance(L"scaled", L"D", ON_Xform::DiagonalTransformation(1, 2, 3));
+    later[L"scaled"] = {ON_Xform::DiagonalTransformation(1, 2, 3), {ON_Xform::IdentityTransformation}};
+    start(m);
+    for (int i = 0; i < 4; ++i)
+        m.policy->add_instance(m.reference(L"turned " + std::to_wstring(i)));
+    flush(m);
+    m.policy->update_instance(m.reference(L"turned 4"));
+    flush(m);
+    const BlockDefBucket& bucket = *m.policy->definitions.begin()->second;
+    ASSERT_EQ(bucket.templates.size(), 1u);
+    for (int i = 0; i < 5; ++i)
+        m.policy->remove_object(m.build.object(L"turned " + std::to_wstring(i)).Id());
+
+    // Without a diagonal reference the stretched ones stay standalone; the scaled one founds a
+    // template of the same name with them.
+    for (int i = 0; i < 4; ++i)
+        m.policy->update_instance(m.reference(L"stretched " + std::to_wstring(i)));
+    m.policy->update_instance(m.reference(L"scaled"));
+    ASSERT_EQ(bucket.templates.size(), 1u);
+    const auto& [key, t] = *bucket.templates.begin();
+    EXPECT_EQ(key.data(), t->name.data());
+    EXPECT_EQ(t->nodes.size(), 5u);
+    EXPECT_TRUE(t->xform == ON_Xform::DiagonalTransformation(1, 2, 3));
+    const Json scene = flush(m);
+    expectDrawnAsPlaced(m, scene, later);
+}
+
 } // namespace
