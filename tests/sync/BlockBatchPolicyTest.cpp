@@ -441,6 +441,8 @@ TEST_F(BlockPolicyTest, FromParentMembersTakeThePlacingMaterial)
     ASSERT_EQ(standaloneMeshes.size(), 2u);
     EXPECT_EQ(standaloneMeshes[0]["material"], key(L"Own"));
     EXPECT_EQ(standaloneMeshes[1]["material"], key(L"Blue"));
+    const std::vector<ON_Xform> members = {ON_Xform::IdentityTransformation, ON_Xform::IdentityTransformation};
+    expectDrawnAsPlaced(m, scene, {{L"duplicated", {translation(1, 0, 0), members}}, {L"standalone", {shear(), members}}});
 }
 
 // A reference of D, which holds a reference of E: E's meshes under both transforms.
