@@ -387,12 +387,14 @@ void BlockBatchPolicy::makeTemplate(BlockDefBucket& b, const std::string& name, 
 
 void BlockBatchPolicy::removeReference(BlockDefBucket& b, const ON_UUID& id)
 {
-    if (!b.standalone.erase(id)) {
-        const auto found = b.templateOf.find(id);
-        if (found != b.templateOf.end()) {
-            found->second->nodes.erase(id);
-            b.templateOf.erase(found);
-        }
+    // A reference placed while its bucket was not grouped yet is standalone and, after the
+    // grouping, also in a template: it leaves both, or a later placement would find its stale
+    // entry in the template and never be duplicated.
+    b.standalone.erase(id);
+    const auto found = b.templateOf.find(id);
+    if (found != b.templateOf.end()) {
+        found->second->nodes.erase(id);
+        b.templateOf.erase(found);
     }
     // Also a reference neither standalone nor in a template (its bucket not grouped yet, or its
     // definition gone at the last task) is forgotten: a later regrouping would send it again.

@@ -652,4 +652,28 @@ TEST_F(BlockPolicyTest, TemplateFoundedUnderAnEarlierName)
     expectDrawnAsPlaced(m, scene, later);
 }
 
+// References placed while their bucket was never grouped (a definition first used after the
+// start): the reference moved later is drawn at its new place.
+TEST_F(BlockPolicyTest, ReferenceOfANewDefinitionMovedTwice)
+{
+    Model& m = model();
+    m.build.definition(L"D").mesh(L"cube").endDefinition();
+    m.build.instance(L"r", L"D", translation(1, 0, 0));
+    start(m);
+    m.policy->update_instance(m.reference(L"r"));
+    Json scene = flush(m);
+    expectDrawnAsPlaced(m, scene, {{L"r", {translation(1, 0, 0), {ON_Xform::IdentityTransformation}}}});
+
+    rhinohost::DocumentEditor editor(m.doc);
+    ON_Xform place = translation(1, 0, 0);
+    for (double step : {4.0, 6.0}) {
+        SCOPED_TRACE(step);
+        const CRhinoObject& moved = editor.transformObject(m.build.object(L"r"), translation(0, step, 0));
+        place = translation(0, step, 0) * place;
+        m.policy->update_instance(CRhinoInstanceObject::Cast(&moved));
+        scene = flush(m);
+        expectDrawnAsPlaced(m, scene, {{L"r", {place, {ON_Xform::IdentityTransformation}}}});
+    }
+}
+
 } // namespace
