@@ -25,6 +25,7 @@
 #include "rhinoHost/DocumentEditor.h"
 #include "rhinoSdkInstanceDefinition.h"
 #include "rhinoSdkInstanceObject.h"
+#include "progress/ProgressCallback.h"
 #include "sync/exporterSimple/Q7RhinoMtlHelperTidelink.h"
 #include "sync/q7RhRenderBuilder.h"
 
@@ -55,6 +56,20 @@ ON_Xform rotation(double degrees, const ON_3dVector& move = ON_3dVector(0, 0, 0)
 }
 
 std::string text(const ON_UUID& id) { return fmt::format("{}", id); }
+
+// Counts the steps the policy reports.
+class CountingProgress : public ProgressCallback {
+public:
+    void start(uint64_t, uint64_t, const std::wstring&) override {}
+    void finish() override {}
+    void setPosition(uint64_t) override {}
+    void advance(int n) override { steps += n; }
+    bool isCancelled() override { return false; }
+    void showPosition(int) override {}
+    void refresh() override {}
+
+    int steps = 0;
+};
 
 class BlockPolicyTest : public SyncSessionTest {
 protected:
@@ -259,6 +274,8 @@ TEST_F(BlockPolicyTest, WholeModelSend)
             placements[name] = {c.references[i].xform, {ON_Xform::IdentityTransformation}};
         }
         start(m);
+        CountingProgress progress;
+        m.policy->progress = &progress;
         for (const auto& [name, placement] : placements)
             m.policy->add_instance(m.reference(name));
         EXPECT_EQ(m.policy->build_tasks().num_tasks(), 1u);
@@ -282,6 +299,8 @@ TEST_F(BlockPolicyTest, WholeModelSend)
         for (const auto& [name, placement] : placements)
             duplicates += nodes.count(m.idOf(name)) && nodes.at(m.idOf(name)).contains("duplicateOf");
         EXPECT_EQ(duplicates, c.references.size() - c.standalone);
+        EXPECT_EQ(progress.steps, int(c.references.size())) << "one step per reference, standalone or duplicated";
+        m.policy->progress = nullptr;
         expectDrawnAsPlaced(m, scene, placements);
     }
 }
