@@ -240,6 +240,16 @@ std::vector<Case> cases()
               });
           },
           Start::instance, L"i", {{L"m", L"<default>", Ti}}, true});
+    // A reference object on a reference layer goes by the document's default attributes (material
+    // from layer), so the enclosing instance's material does not reach it.
+    both({"ReferenceMemberOnAReferenceLayerGoesByTheDefaultAttributes", Walker::v2,
+          [](DocumentBuilder& b) {
+              b.renderMaterial(L"Green").renderMaterial(L"Linked");
+              b.layer(L"Linked").referenceLayer().layerMaterial(L"Linked");
+              b.definition(L"D").mesh(L"m").on(L"Linked").reference().materialFromParent().endDefinition();
+              b.instance(L"i", L"D", Ti).withMaterial(L"Green");
+          },
+          Start::instance, L"i", {{L"m", L"Linked", Ti}}});
     both({"SubObjectMaterialOnComponentOneOnly", Walker::v2,
           [](DocumentBuilder& b) {
               b.renderMaterial(L"Green").renderMaterial(L"Blue");

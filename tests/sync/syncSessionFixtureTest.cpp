@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DocumentBuilder.h"
+#include "RhRdkPhysicallyBasedMaterial.h"
 #include "rhinoSdk.h"
 #include "sync/MeshEntry.h"
 #include "sync/Q7RhVisitorV2.h"
@@ -51,6 +52,20 @@ TEST_F(SyncSessionTest, WalkedMeshesOfADocumentWithRenderContentsReachTheRendere
         .endDefinition()
         .instance(L"pair", L"Pair", ON_Xform::TranslationTransformation(5, 0, 0))
         .withMaterial(L"Brick");
+
+    // The render contents as the senders read them.
+    const CRhRdkMaterial& brick = build.rdkMaterial(L"Brick");
+    const auto* texture =
+        dynamic_cast<const CRhRdkTexture*>(brick.GetTextureForUsage(CRhRdkMaterial::ChildSlotUsage::Diffuse));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_STREQ(texture->Filename().Array(), L"brick.png");
+    EXPECT_EQ(texture->ProjectionMode(), CRhRdkTexture::ProjectionModes::MappingChannel);
+    CRhRdkContent::TextureChannelInfo channel;
+    ASSERT_TRUE(brick.GetTextureChannelInfo(CRhRdkMaterial::ChildSlotUsage::Diffuse, channel));
+    EXPECT_TRUE(channel.m_bOn);
+    EXPECT_DOUBLE_EQ(channel.m_dAmount, 50.0);
+    EXPECT_FALSE(brick.GetTextureChannelInfo(CRhRdkMaterial::ChildSlotUsage::Bump, channel));
+    EXPECT_NE(dynamic_cast<const CRhRdkPhysicallyBasedMaterial*>(&build.rdkMaterial(L"Steel")), nullptr);
 
     Q7RhVisitorV2 walker(ON::render_mesh, &doc);
     std::vector<MeshEntry> entries;

@@ -10,7 +10,8 @@ class Taskflow;
 
 // Runs task graphs on a fixed number of worker threads; a task never runs on the thread that
 // called run(). With one worker no two tasks ever run at the same time. Runs handed to one
-// executor are taken one after another, in the order of the calls.
+// executor are taken one after another, in the order of the calls, so a task must never wait for
+// another run of its own executor.
 // An exception escaping a task is kept: no task of that run not yet started is started any more,
 // the tasks already running finish, and the future becomes ready holding the first exception.
 // The destructor waits for every run handed to it, then joins its threads.
