@@ -68,6 +68,8 @@ void makeModelFolders(const fs::path& root)
     writeFile(root / a / "textures" / "木纹 oak.jpg", noise(3000, 3));
     writeFile(root / a / "textures" / "Ärger.png", noise(200000, 4));  // several chunks, stored
     writeFile(root / b / "1.q7Mesh", compressible(300000, 5));          // several chunks, deflated
+    // Chunks of zeros between chunks of data: the compressor switches its strategy and back.
+    writeFile(root / b / "padded.bin", compressible(70000, 6) + std::string(200000, '\0') + compressible(70000, 7));
     writeFile(root / b / "empty.txt", "");
     fs::create_directories(root / b / "textures");                     // an empty folder
 }

@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <cstring>
 #include <new>
 
 #include "archive/ArchiveError.h"
@@ -40,6 +41,14 @@ uint64_t ChunkCompressor::compressChunk(const unsigned char* dictionary, uint64_
                                         std::vector<unsigned char>& out)
 {
     deflateReset(&stream_);
+    // A run of zeros (a hole of a sparse file, padding) needs no match search: run-length
+    // encoding gives the same output many times faster.
+    const bool zeros = size > 0 && data[0] == 0 && std::memcmp(data, data + 1, size - 1) == 0;
+    if (zeros != runLength_) {
+        if (deflateParams(&stream_, kLevel, zeros ? Z_RLE : Z_DEFAULT_STRATEGY) != Z_OK)
+            throw ArchiveError("deflate refused its parameters");
+        runLength_ = zeros;
+    }
     if (dictionarySize > 0 &&
         deflateSetDictionary(&stream_, dictionary, static_cast<uInt>(dictionarySize)) != Z_OK)
         throw ArchiveError("deflate refused its dictionary");

@@ -32,6 +32,7 @@ public:
 private:
     libdeflate_compressor* whole_ = nullptr;
     z_stream stream_ {};
+    bool runLength_ = false;
 };
 
 } // namespace archive
