@@ -45,3 +45,19 @@ void MessageLoop::runOnce()
     if (!g_main_context_pending(nullptr))
         notifyIdle();
 }
+
+void MessageLoop::runFor(std::chrono::milliseconds duration)
+{
+    bool elapsed = false;
+    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(duration.count()),
+                       [](gpointer flag) -> gboolean {
+                           *static_cast<bool*>(flag) = true;
+                           return G_SOURCE_REMOVE;
+                       },
+                       &elapsed, nullptr);
+    // Idle turns come whenever the loop runs dry, as between the commands of a script.
+    settle();
+    while (!elapsed)
+        runOnce();
+    settle();
+}

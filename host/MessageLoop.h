@@ -3,6 +3,7 @@
 // loops (modal dialogs, pumping) iterate the same context but never send idle notifications.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -17,6 +18,9 @@ public:
     void settle();
     // Waits for the next event, runs it, and notifies idle when the loop becomes idle.
     void runOnce();
+    // Runs the loop as Rhino would for this long (timers, posted messages, idle turns), then
+    // settles.
+    void runFor(std::chrono::milliseconds duration);
 
 private:
     void notifyIdle();

@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -24,6 +25,24 @@
 #include "winSim.h"
 
 namespace {
+
+constexpr long kLongestWaitMs = 600000;
+
+// The one word of Wait: digits only, at most kLongestWaitMs.
+std::optional<std::chrono::milliseconds> waitMilliseconds(const std::vector<std::wstring>& args)
+{
+    if (args.size() != 1 || args[0].empty() || args[0].size() > 6)
+        return std::nullopt;
+    long ms = 0;
+    for (wchar_t c : args[0]) {
+        if (c < L'0' || c > L'9')
+            return std::nullopt;
+        ms = ms * 10 + (c - L'0');
+    }
+    if (ms > kLongestWaitMs)
+        return std::nullopt;
+    return std::chrono::milliseconds(ms);
+}
 
 std::filesystem::path executableFolder()
 {
@@ -110,6 +129,15 @@ int main(int argc, char** argv)
         runner.requestExit();
         return true;
     }, "Exit: unload the plug-ins and leave");
+    registerHostCommand(L"Wait", [&loop](const std::vector<std::wstring>& args) {
+        const auto ms = waitMilliseconds(args);
+        if (!ms) {
+            rhinohost::print("Usage: Wait MS (a whole number of milliseconds, at most 600000)\n");
+            return false;
+        }
+        loop.runFor(*ms);
+        return true;
+    }, "Wait MS: run the user-interface loop for MS milliseconds");
     registerDocumentCommands(documents);
     rhinoimport::registerImportCommand(
         [&documents](std::unique_ptr<CRhinoDoc> doc) -> CRhinoDoc& { return documents.adopt(std::move(doc)); });

@@ -94,6 +94,12 @@ TEST_F(Rhinohost, MistakesAreReportedWithAnExitCode)
     EXPECT_EQ(answers.exitCode, 2);
     EXPECT_NE(answers.err.find("answers.jsonl:1: not a JSON object"), std::string::npos) << answers.err;
 
+    const auto waits = run({"--run", "Wait; Wait 10 20; Wait -5; Wait 1.5; Wait ten; Wait 600001; Q7TidelinkVersion"});
+    EXPECT_EQ(waits.exitCode, 3);
+    EXPECT_EQ(count(waits.out, "Usage: Wait MS"), 6u) << waits.out;
+    EXPECT_EQ(count(waits.out, "Q7 Tidelink for Rhino"), 2u) << "the script goes on: " << waits.out;
+    EXPECT_EQ(run({"--run", "Wait 0; Wait 30"}).exitCode, 0);
+
     const auto missing = run({"--plugin", (logs / "none.rhp").string(), "--run", "Q7TidelinkVersion"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.out.find("Unable to load plug-in: "), std::string::npos) << missing.out;

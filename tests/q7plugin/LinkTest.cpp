@@ -247,6 +247,15 @@ TEST_F(LinkTest, VersionIsTheLinkedRenderersAndAnOldOneStillLinks)
     wchar_t small[4];
     EXPECT_EQ(Q7GetRenderVersion(small, 4), 3);
     EXPECT_STREQ(small, L"2.6");
+
+    // Asked anew at every call: a renderer switched under the open link answers its new version,
+    // and one that went away leaves the version it reported last.
+    renderer->set({{"version", "2.8.0.1"}});
+    Q7GetRenderVersion(version, 32);
+    EXPECT_STREQ(version, L"2.8.0.1");
+    renderer->kill();
+    Q7GetRenderVersion(version, 32);
+    EXPECT_STREQ(version, L"2.8.0.1");
 }
 
 TEST_F(LinkTest, StreamFollowsTheRendererState)

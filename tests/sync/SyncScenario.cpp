@@ -101,14 +101,29 @@ HostRun SyncScenario::run(const Options& options)
     std::vector<std::string> args = {"--plugin", (plugInFolder() / "Q7Conv.rhp").string(),
                                      "--lang",   std::to_string(options.lang),
                                      "--answers", answers.string(),
-                                     "--record", record.string(),
-                                     "--run",    options.commands};
+                                     "--record", record.string()};
+    if (!options.atPause) {
+        args.push_back("--run");
+        args.push_back(options.commands);
+    }
     if (options.savedDocument) {
         args.push_back("--doc");
         args.push_back(document().string());
     }
     HostRun result;
-    result.process = runProcess(binaryFolder() / "rhinohost", args, env, {}, std::chrono::seconds(60));
+    if (options.atPause) {
+        RunningProcess host(binaryFolder() / "rhinohost", args, env);
+        host.write(options.commands + "\n");
+        const bool paused = host.waitForOutput(options.pauseAt);
+        EXPECT_TRUE(paused) << "the host never printed \"" << options.pauseAt << "\"";
+        if (paused)
+            options.atPause();
+        host.write(options.thenCommands + "\nExit\n");
+        result.process.exitCode = host.close(std::chrono::seconds(60));
+        result.process.out = host.output();
+    } else {
+        result.process = runProcess(binaryFolder() / "rhinohost", args, env, {}, std::chrono::seconds(60));
+    }
     result.questions = jsonLines(record);
     for (const auto& entry : jsonLines(events)) {
         if (entry["call"] != "ReportGA")

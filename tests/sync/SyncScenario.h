@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -44,6 +45,11 @@ protected:
         int lang = 1033;
         bool savedDocument = true;
         std::map<std::string, std::string> env{};
+        // With a pause, the host reads its commands from its input: `commands`, then, once its
+        // output holds `pauseAt`, the test's `atPause` runs, then `thenCommands`.
+        std::string pauseAt{};
+        std::function<void()> atPause{};
+        std::string thenCommands{};
     };
     HostRun run(const Options& options);
 

@@ -30,7 +30,7 @@ TEST_F(SyncScenario, ASessionRunsThroughEveryOperationAndReportsEachOnce)
     for (const auto& e : r.events)
         events.emplace_back(e.event, ownParams(e));
     // The last stop is the host's: it closes the document when it exits.
-    ASSERT_EQ(events.size(), 10u);
+    ASSERT_EQ(events.size(), 12u);
     EXPECT_EQ(events[0], (std::pair<std::string, Params>{"S_launch", {{"q7_version", "2.7.0.15"}}}));
     EXPECT_EQ(events[1].first, "S_start");
     EXPECT_EQ(timed(events[1].second), (Params{{"q7_version", "2.7.0.15"}, {"operation", "first_sync"}}));
@@ -44,7 +44,10 @@ TEST_F(SyncScenario, ASessionRunsThroughEveryOperationAndReportsEachOnce)
     EXPECT_EQ(events[6].first, "S_sync_live");
     EXPECT_EQ(timed(events[6].second), (Params{{"q7_version", "2.7.0.15"}, {"operation", "start"}}));
     EXPECT_EQ(events[7], (std::pair<std::string, Params>{"S_sync_once", {{"sync_once", ""}}}));
-    for (size_t i : {8u, 9u}) {
+    // The document has no lights and no named views.
+    EXPECT_EQ(events[8], (std::pair<std::string, Params>{"S_sync_light", {{"value_number", "0"}}}));
+    EXPECT_EQ(events[9], (std::pair<std::string, Params>{"S_sync_camera", {{"value_number", "0"}}}));
+    for (size_t i : {10u, 11u}) {
         EXPECT_EQ(events[i].first, "S_start");
         EXPECT_EQ(timed(events[i].second), (Params{{"q7_version", "2.7.0.15"}, {"operation", "stop"}}));
     }

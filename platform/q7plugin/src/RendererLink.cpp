@@ -73,9 +73,22 @@ bool RendererLink::connected() const
     return socket_.valid();
 }
 
-std::string RendererLink::rendererVersion() const
+std::string RendererLink::rendererVersion()
 {
+    const Deadline deadline = std::chrono::steady_clock::now() + environment::replyTimeout();
     std::lock_guard lock(mutex_);
+    if (socket_.valid()) {
+        // A reply without a readable version leaves the one reported before.
+        const auto reply = exchange({{"request", "info"}}, deadline);
+        if (reply && reply->is_object()) {
+            const auto state = reply->find("state");
+            if (state != reply->end() && state->is_object()) {
+                const auto version = state->find("version");
+                if (version != state->end() && version->is_string())
+                    version_ = version->get<std::string>();
+            }
+        }
+    }
     return version_.empty() ? kExpectedRendererVersion : version_;
 }
 

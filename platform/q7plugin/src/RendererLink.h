@@ -31,7 +31,9 @@ public:
     // then closed and the failure logged).
     std::optional<nlohmann::json> request(nlohmann::json request);
     bool connected() const;
-    std::string rendererVersion() const;
+    // What the linked renderer reports now (its version can change under an open link); the version
+    // it last reported when it does not answer, kExpectedRendererVersion when none ever did.
+    std::string rendererVersion();
     std::string linkedDocument() const;
 
 private:

@@ -1,0 +1,94 @@
+// Lights, named views and camera sync as a user meets them: rhinohost with a saved document and a
+// real renderer, the host's Wait letting the throttle and its timer play out.
+#include <fstream>
+
+#include "RendererProcess.h"
+#include "SyncScenario.h"
+
+namespace {
+
+using nlohmann::json;
+
+// In metres, where the camera's factor is 100 by any rule.
+const char* const kScene = R"({"rhinohostScene": 1, "units": "meters",
+  "layers": [{"name": "Default"}, {"name": "Keys"}],
+  "lights": [{"name": "key", "layer": 1, "style": "point", "location": [1, 2, 3]},
+             {"name": "tube", "layer": 1, "style": "linear", "location": [0, 0, 0], "length": [12.34, 0, 0]},
+             {"name": "sun", "layer": 0, "style": "directional"}],
+  "views": [{"name": "Perspective", "viewport": {"projection": "perspective", "location": [0, 0, 100],
+             "direction": [0, 0, -1], "up": [0, 1, 0]}}],
+  "activeView": 0,
+  "namedViews": [{"name": "Plan", "viewport": {"projection": "parallel"}},
+                 {"name": "Plan", "viewport": {"projection": "perspective"}}]})";
+
+// The height (camera z in centimetres) of every camera the renderer was sent, in order.
+std::vector<double> cameraHeights(const HostRun& r)
+{
+    std::vector<double> heights;
+    for (const auto& entry : r.journal) {
+        if (entry["function"] == "Q7SetEntityFloatArrayProperty" && entry["args"]["key"] == "transform" &&
+            entry["args"]["kind"] == 0)
+            heights.push_back(entry["args"]["values"][2]);
+        if (entry["function"] == "SendCameraTransformFov")
+            heights.push_back(entry["args"]["camera"][2]);
+    }
+    return heights;
+}
+
+class ViewSyncScenario : public SyncScenario {
+protected:
+    ViewSyncScenario() { std::ofstream(document(), std::ios::trunc) << kScene; }
+};
+
+TEST_F(ViewSyncScenario, TheRendererFollowsTheViewWhileViewSyncIsOnAndGetsLightsAndScenes)
+{
+    const auto r = run({.commands = "Q7TidelinkStart; SetCamera Perspective 0 0 50 0 0 0; Wait 40; "
+                                    "SetCamera Perspective 0 0 60 0 0 0; SetCamera Perspective 0 0 70 0 0 0; Wait 40; "
+                                    "Q7TidelinkViewSyncOff; SetCamera Perspective 0 0 80 0 0 0; Wait 40; "
+                                    "Q7TidelinkViewSyncOn; SetCamera Perspective 0 0 90 0 0 0; Wait 40; "
+                                    "Q7TidelinkSendLights; Q7TidelinkSendScenes; Q7TidelinkStop"});
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.out << r.process.err;
+
+    // The start sends the view as it is; 60 may fall inside the window of 50, 70 is the last of
+    // its burst and arrives all the same; nothing moves while view sync is off.
+    std::vector<double> heights = cameraHeights(r);
+    std::erase(heights, 6000.0);
+    EXPECT_EQ(heights, (std::vector<double>{10000, 5000, 7000, 9000}));
+
+    const auto calls = r.calls();
+    EXPECT_EQ(count(calls, "Q7AddLight"), 2u) << "the directional light is not sent";
+    EXPECT_EQ(count(calls, "Q7SendLights"), 1u);
+    EXPECT_EQ(count(calls, "AddScene"), 2u);
+    EXPECT_EQ(count(calls, "SendScenes"), 1u);
+
+    std::vector<std::pair<std::string, Params>> events;
+    for (const auto& e : r.events)
+        if (e.event == "S_sync_light" || e.event == "S_sync_camera" || e.event == "S_sync_view")
+            events.emplace_back(e.event, ownParams(e));
+    EXPECT_EQ(events, (std::vector<std::pair<std::string, Params>>{{"S_sync_view", {{"operation", "unsync"}}},
+                                                                     {"S_sync_view", {{"operation", "sync"}}},
+                                                                     {"S_sync_light", {{"value_number", "2"}}},
+                                                                     {"S_sync_camera", {{"value_number", "2"}}}}));
+}
+
+TEST_F(ViewSyncScenario, ARendererSwitchedToAnOlderVersionGetsTheXmlLightsAndTheLegacyCamera)
+{
+    const auto r = run({.commands = "Q7TidelinkStart",
+                        .pauseAt = "Q7 Tidelink: Success.",
+                        .atPause =
+                            [this] {
+                                const auto reply = q7test::requestOnPort(
+                                    port(), {{"request", "set"}, {"values", {{"version", "2.6.9.10"}}}});
+                                ASSERT_TRUE(reply.has_value());
+                                EXPECT_EQ((*reply)["code"], 0);
+                            },
+                        .thenCommands = "SetCamera Perspective 0 0 50 0 0 0; Wait 40; Q7TidelinkSendLights; Q7TidelinkStop"});
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.out;
+    const auto calls = r.calls();
+    EXPECT_EQ(count(calls, "SendLightsDataXml"), 1u);
+    EXPECT_EQ(count(calls, "Q7SendLights"), 0u);
+    EXPECT_EQ(count(calls, "SendCameraTransformFov"), 1u);
+    EXPECT_EQ(cameraHeights(r), (std::vector<double>{10000, 5000})) << "the start's camera went the entity way";
+}
+
+} // namespace
