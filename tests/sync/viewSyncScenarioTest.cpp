@@ -46,14 +46,15 @@ TEST_F(ViewSyncScenario, TheRendererFollowsTheViewWhileViewSyncIsOnAndGetsLights
                                     "SetCamera Perspective 0 0 60 0 0 0; SetCamera Perspective 0 0 70 0 0 0; Wait 40; "
                                     "Q7TidelinkViewSyncOff; SetCamera Perspective 0 0 80 0 0 0; Wait 40; "
                                     "Q7TidelinkViewSyncOn; SetCamera Perspective 0 0 90 0 0 0; Wait 40; "
-                                    "Q7TidelinkSendLights; Q7TidelinkSendScenes; Q7TidelinkStop"});
+                                    "Q7TidelinkSendLights; Q7TidelinkSendScenes; Q7TidelinkStop; "
+                                    "Q7TidelinkStart; Close"});
     ASSERT_EQ(r.process.exitCode, 0) << r.process.out << r.process.err;
 
-    // The start sends the view as it is; 60 may fall inside the window of 50, 70 is the last of
+    // Each start sends the view as it is; 60 may fall inside the window of 50, 70 is the last of
     // its burst and arrives all the same; nothing moves while view sync is off.
     std::vector<double> heights = cameraHeights(r);
     std::erase(heights, 6000.0);
-    EXPECT_EQ(heights, (std::vector<double>{10000, 5000, 7000, 9000}));
+    EXPECT_EQ(heights, (std::vector<double>{10000, 5000, 7000, 9000, 9000}));
 
     const auto calls = r.calls();
     EXPECT_EQ(count(calls, "Q7AddLight"), 2u) << "the directional light is not sent";
@@ -62,13 +63,20 @@ TEST_F(ViewSyncScenario, TheRendererFollowsTheViewWhileViewSyncIsOnAndGetsLights
     EXPECT_EQ(count(calls, "SendScenes"), 1u);
 
     std::vector<std::pair<std::string, Params>> events;
-    for (const auto& e : r.events)
+    for (const auto& e : r.events) {
         if (e.event == "S_sync_light" || e.event == "S_sync_camera" || e.event == "S_sync_view")
             events.emplace_back(e.event, ownParams(e));
-    EXPECT_EQ(events, (std::vector<std::pair<std::string, Params>>{{"S_sync_view", {{"operation", "unsync"}}},
-                                                                     {"S_sync_view", {{"operation", "sync"}}},
-                                                                     {"S_sync_light", {{"value_number", "2"}}},
-                                                                     {"S_sync_camera", {{"value_number", "2"}}}}));
+        // The light statistics outlive the session that sent the lights.
+        if (e.event == "S_statistics")
+            events.emplace_back(e.event, Params{{"light_number", e.params.at("light_number")},
+                                                {"dcclight_type", e.params.at("dcclight_type")}});
+    }
+    EXPECT_EQ(events, (std::vector<std::pair<std::string, Params>>{
+                          {"S_sync_view", {{"operation", "unsync"}}},
+                          {"S_sync_view", {{"operation", "sync"}}},
+                          {"S_sync_light", {{"value_number", "2"}}},
+                          {"S_sync_camera", {{"value_number", "2"}}},
+                          {"S_statistics", {{"light_number", "2"}, {"dcclight_type", "[Point,Linear]"}}}}));
 }
 
 TEST_F(ViewSyncScenario, ARendererSwitchedToAnOlderVersionGetsTheXmlLightsAndTheLegacyCamera)
