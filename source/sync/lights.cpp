@@ -61,7 +61,7 @@ std::wstring fileNameOf(const std::wstring& path)
 // Truncated toward zero, held inside int's range (NaN gives 0).
 int truncatedSize(double size)
 {
-    if (!(size == size))
+    if (std::isnan(size))
         return 0;
     if (size >= static_cast<double>(INT_MAX))
         return INT_MAX;
