@@ -2,6 +2,9 @@
 // what becomes pending, and which block definitions a changed member sends again.
 #include <gtest/gtest.h>
 
+#include "SyncSessionTest.h"
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "rhinoHost/DocumentEditor.h"
 #include "rhinoSdk.h"
 #include "sync/DynamicBatchPolicy.h"
+#include "sync/q7RhRenderBuilder.h"
 
 namespace {
 
@@ -74,6 +78,12 @@ struct Model {
     std::string layer;
 };
 
+template <typename C>
+std::string caseName(const ::testing::TestParamInfo<C>& param)
+{
+    return param.param.name;
+}
+
 void PrintTo(const Model::Shape& s, std::ostream* out)
 {
     *out << "{" << s.name << ", " << s.objects << " objects, pending " << s.pending << "}";
@@ -136,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"InOlderBucketLastFull", 200, 10, "-2", {{"", 99, 1}, {"-1", 100, 0}, {"-2", 1, 1}}},
         // The only bucket is full: even its own object opens the next one.
         EditCase{"InSingleFullBucket", 100, 0, "-1", {{"", 99, 1}, {"-1", 1, 1}}}),
-    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+    caseName<EditCase>);
 
 TEST(DynamicBatchPolicy, EmptiedBucketsStayAndAreNotRefilled)
 {
@@ -212,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DynamicBatchPolicyKey,
                          ::testing::Values(KeyCase{"LiveTopGroup", false, false, L"Outer"},
                                            KeyCase{"HiddenTopGroup", true, false, L"L"},
                                            KeyCase{"DeletedTopGroup", false, true, L"L"}),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+                         caseName<KeyCase>);
 
 TEST(DynamicBatchPolicy, KeysFillBucketsIndependently)
 {
@@ -291,6 +301,135 @@ TEST_F(DefinitionClosure, SeedsBeyondMembers)
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(DynamicBatchPolicy::collectModifiedDefinitions(doc, cases[i].members, cases[i].seeds), cases[i].expected)
             << "case " << i;
+}
+
+// The bucket tasks against a real renderer: each pending bucket becomes one node of its objects'
+// meshes; a bucket whose objects are gone becomes an empty node; clean buckets send nothing.
+class BucketTasks : public SyncSessionTest {
+protected:
+    // Runs the policy's tasks on one worker, as the flush does, then ships the batch.
+    nlohmann::json flush(size_t expectedTasks)
+    {
+        tf::Taskflow graph = policy.build_tasks();
+        EXPECT_EQ(graph.num_tasks(), expectedTasks);
+        tf::Executor executor(1);
+        executor.run(graph).wait();
+        return sendAndDump();
+    }
+    // Triangle counts of the node's meshes, ascending (a bucket walks its objects in id order).
+    static std::vector<int> triangles(const nlohmann::json& scene, const std::string& id)
+    {
+        std::vector<int> out;
+        for (auto& node : scene["nodes"])
+            if (node["id"] == id)
+                for (auto& mesh : node["meshes"])
+                    out.push_back(mesh["triangleCount"].get<int>());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static bool hasNode(const nlohmann::json& scene, const std::string& id)
+    {
+        for (auto& node : scene["nodes"])
+            if (node["id"] == id)
+                return true;
+        return false;
+    }
+    void add(const wchar_t* name)
+    {
+        const CRhinoObject& o = build.object(name);
+        policy.add_object(o.Id(), policy.bucket_name(o));
+    }
+
+    CRhinoDoc doc;
+    DocumentBuilder build{doc};
+    std::unique_ptr<RhinoRenderBuilder> builder;
+    DynamicBatchPolicy policy{nullptr, nullptr, &doc, nullptr};
+};
+
+TEST_F(BucketTasks, PendingBucketsBecomeNodesAndEmptiedOnesStayEmpty)
+{
+    build.layer(L"L").mesh(L"a").on(L"L").mesh(L"b", triangle()).on(L"L").layer(L"M").mesh(L"c").on(L"M").done();
+    builder = std::make_unique<RhinoRenderBuilder>(&doc, session);
+    policy.builder = builder.get();
+    policy.session = session;
+    const std::string L = text(doc.m_layer_table[build.layerIndex(L"L")].Id());
+    const std::string M = text(doc.m_layer_table[build.layerIndex(L"M")].Id());
+    add(L"a");
+    add(L"b");
+    add(L"c");
+
+    nlohmann::json scene = flush(2);
+    ASSERT_TRUE(scene.is_object());
+    EXPECT_EQ(triangles(scene, L), (std::vector<int>{1, 12}));
+    EXPECT_EQ(triangles(scene, M), (std::vector<int>{12}));
+    for (auto& [name, bucket] : policy.buckets())
+        EXPECT_EQ(bucket->pending, 0) << name;
+
+    // Nothing pending: no task, and the renderer keeps both nodes.
+    scene = flush(0);
+    EXPECT_EQ(triangles(scene, L), (std::vector<int>{1, 12}));
+
+    // "b" is deleted: only its bucket is built again. Then "c" goes too: its node stays, empty.
+    rhinohost::DocumentEditor editor(doc);
+    editor.deleteObject(build.object(L"b"));
+    policy.remove_object(build.object(L"b").Id());
+    scene = flush(1);
+    EXPECT_EQ(triangles(scene, L), (std::vector<int>{12}));
+    EXPECT_EQ(triangles(scene, M), (std::vector<int>{12}));
+
+    editor.deleteObject(build.object(L"c"));
+    policy.remove_object(build.object(L"c").Id());
+    scene = flush(1);
+    EXPECT_TRUE(hasNode(scene, M));
+    EXPECT_TRUE(triangles(scene, M).empty());
+}
+
+// A task that throws closes its node, logs the node id and the reason, and keeps its bucket
+// pending; the other buckets are built, and the batch still reaches the renderer.
+TEST_F(BucketTasks, FailingTaskClosesItsNodeAndStaysPending)
+{
+    TextureSetup wcs;
+    wcs.file = L"wcs.png";
+    wcs.projection = CRhRdkTexture::ProjectionModes::Wcs;
+    build.renderMaterial(L"Projected")
+        .texture(CRhRdkMaterial::ChildSlotUsage::Diffuse, wcs)
+        .layer(L"L")
+        .mesh(L"good")
+        .on(L"L")
+        .layer(L"M")
+        .mesh(L"bad")
+        .on(L"M")
+        .withMaterial(L"Projected")
+        .done();
+    builder = std::make_unique<RhinoRenderBuilder>(&doc, session);
+    builder->statsCallback = [](Q7::Stats::TextureMapping) { throw std::runtime_error("mapping failed"); };
+    policy.builder = builder.get();
+    policy.session = session;
+    const std::string L = text(doc.m_layer_table[build.layerIndex(L"L")].Id());
+    const std::string M = text(doc.m_layer_table[build.layerIndex(L"M")].Id());
+    add(L"good");
+    add(L"bad");
+
+    q7test::LogCapture log;
+    nlohmann::json scene = flush(2);
+    ASSERT_TRUE(scene.is_object());
+    EXPECT_EQ(log.linesWith("[error] bucket node " + M + " was not built: mapping failed").size(), 1u);
+    EXPECT_EQ(triangles(scene, L), (std::vector<int>{12}));
+    EXPECT_EQ(policy.get_bucket(L)->pending, 0);
+    EXPECT_EQ(policy.get_bucket(M)->pending, 1);
+    int begun = 0, ended = 0;
+    for (const auto& entry : journal()) {
+        begun += entry.function == "MaxBeginNode";
+        ended += entry.function == "MaxEndNode";
+    }
+    EXPECT_EQ(begun, 2);
+    EXPECT_EQ(ended, 2);
+
+    // Once the cause is gone the bucket is built at the next flush.
+    builder->statsCallback = [](Q7::Stats::TextureMapping) {};
+    scene = flush(1);
+    EXPECT_EQ(triangles(scene, M), (std::vector<int>{12}));
+    EXPECT_EQ(policy.get_bucket(M)->pending, 0);
 }
 
 } // namespace
