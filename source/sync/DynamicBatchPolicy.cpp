@@ -1,6 +1,7 @@
 #include "DynamicBatchPolicy.h"
 
 #include <deque>
+#include <exception>
 #include <utility>
 
 #include "MeshEntry.h"

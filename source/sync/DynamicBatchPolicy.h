@@ -37,8 +37,8 @@ public:
     DynamicBatchPolicy& operator=(const DynamicBatchPolicy&) = delete;
 
     // The name of the bucket the object goes into now: its key's newest bucket, or a new one when
-    // that holds 100 objects. Older buckets of the key are not refilled. The view stays valid for
-    // the policy's lifetime.
+    // that holds 100 objects. Older buckets of the key are not refilled. The view stays valid until
+    // the next call.
     std::string_view bucket_name(const CRhinoObject& object);
     // The bucket of that name, made empty on first use.
     std::shared_ptr<Bucket> get_bucket(std::string_view name);
