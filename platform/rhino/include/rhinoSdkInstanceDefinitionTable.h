@@ -2,7 +2,7 @@
 // Reading members may be called from any thread (see rhinoSdkObject.h).
 #pragma once
 
-#include "rhinoHost/TableSlots.h"
+#include "rhinoSdkDetail/TableSlots.h"
 #include "rhinoSdkInstanceDefinition.h"
 
 class CRhinoInstanceDefinitionTable {

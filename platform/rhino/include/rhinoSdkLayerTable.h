@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "rhinoHost/TableSlots.h"
+#include "rhinoSdkDetail/TableSlots.h"
 #include "rhinoSdkLayer.h"
 
 class CRhinoDoc;
