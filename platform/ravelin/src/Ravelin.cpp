@@ -1,5 +1,7 @@
 #include "Ravelin.h"
 
+#include "q7wire/WideText.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -11,32 +13,6 @@
 namespace {
 
 std::mutex fileMutex;
-
-std::string utf8(const wchar_t* text)
-{
-    std::string out;
-    for (const wchar_t* p = text; p && *p; ++p) {
-        auto c = static_cast<uint32_t>(*p);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // Appends one line to $RAVELIN_EVENTS_FILE; nothing when it is not set. Invalid UTF-8 in the
 // caller's texts is replaced, never a reason to drop the line.
@@ -66,14 +42,14 @@ void append(const nlohmann::json& entry)
 
 RAVELIN_API int InitGA(int kind, const wchar_t* application, const char* clientId)
 {
-    append({{"call", "InitGA"}, {"kind", kind}, {"application", utf8(application)},
+    append({{"call", "InitGA"}, {"kind", kind}, {"application", q7wire::utf8FromWide(application)},
             {"clientId", clientId ? clientId : ""}});
     return 0;
 }
 
 RAVELIN_API int InitGAWithoutClientID(int kind, const wchar_t* application)
 {
-    append({{"call", "InitGAWithoutClientID"}, {"kind", kind}, {"application", utf8(application)}});
+    append({{"call", "InitGAWithoutClientID"}, {"kind", kind}, {"application", q7wire::utf8FromWide(application)}});
     return 0;
 }
 
