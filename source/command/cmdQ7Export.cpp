@@ -1,6 +1,10 @@
-// The Q7TidelinkExport command: writes the model as a packaged ".q7a" scene.
+// The Q7TidelinkExport command: writes the model, the objects of the selected layers or the
+// selected objects as a packaged ".q7a" scene.
+#include "command/exportSettingsPanel.h"
+#include "export/ExportOptions.h"
 #include "logging/q7Logging.h"
 #include "rhinoSdk.h"
+#include "ui/Q7CWxDialog.h"
 
 class Q7TidelinkCmdExport : public CRhinoCommand {
 public:
@@ -14,9 +18,19 @@ public:
 
 static Q7TidelinkCmdExport theQ7TidelinkCmdExport;
 
-CRhinoCommand::result Q7TidelinkCmdExport::RunCommand(const CRhinoCommandContext&)
+CRhinoCommand::result Q7TidelinkCmdExport::RunCommand(const CRhinoCommandContext& context)
 {
-    // The settings dialog and the export driver are not part of this build yet.
+    ExportOptions options;
+    Q7CWxDialog dialog;
+    dialog.content = [&options, &context, &dialog](Q7CWxDialog::wxNativeContaienrWindowCDlg* container) {
+        buildExportSettingsPanel(options, context, dialog, container);
+    };
+    // Anything but Export, a target chosen, leaves without a trace.
+    if (dialog.DoModal() != wxID_OK)
+        return CRhinoCommand::success;
+    Q7_LOG_INFO("ExportMode:{}, ObjectSelection:{}", options.exportMode, options.objects.size());
+
+    // The export driver is not part of this build yet.
     Q7_LOG_WARN("the export is not available in this build");
     return CRhinoCommand::success;
 }

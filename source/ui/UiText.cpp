@@ -41,6 +41,8 @@ const wchar_t* const txtNoObjectSelected = pick(chinese, L"当前没有物体被
 const wchar_t* const txtNothingVisible =
     pick(chinese, L"导出失败：请确保至少有一个对象可见后重试。",
          L"Export failed：ensure at least one object is visible then retry.");
+const wchar_t* const txtChooseExportMode = pick(chinese, L"请选择导出内容。", L"Choose what to export.");
+const wchar_t* const txtExportFailedBecause = pick(chinese, L"导出失败：{}", L"Export failed: {}");
 const wchar_t* const txtMergeToParent = pick(chinese, L"图层内物件合并至父图层。", L"Merge layer objects to parent.");
 const wchar_t* const txtKeepParent = pick(chinese, L"保留父图层和其内独立物件。", L"Keep parent layer and objects.");
 const wchar_t* const txtKeepParentOuterChild =

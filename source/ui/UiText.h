@@ -35,6 +35,10 @@ extern const wchar_t* const txtLayers;
 extern const wchar_t* const txtNoLayerSelected;
 extern const wchar_t* const txtNoObjectSelected;
 extern const wchar_t* const txtNothingVisible;
+// The export was pressed before a mode was chosen.
+extern const wchar_t* const txtChooseExportMode;
+// An export that failed, with its reason.
+extern const wchar_t* const txtExportFailedBecause;
 extern const wchar_t* const txtMergeToParent;
 extern const wchar_t* const txtKeepParent;
 extern const wchar_t* const txtKeepParentOuterChild;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
 
@@ -127,6 +130,73 @@ TEST(Q7CWxDialog, DialogCanBeShownAgain)
     modal.queue("CDialog", IDOK, L"button");
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(dialog.DoModal(), wxID_OK);
+}
+
+// Clicks a script names: radio buttons, check boxes and buttons, by wx name or else by label, each
+// with the event a click sends; the dialog asks again after each.
+TEST(Q7CWxDialog, ScriptClicksControlsByNameOrLabel)
+{
+    ModalRecorder modal;
+    Q7CWxDialog dialog;
+    std::vector<std::string> events;
+    wxRadioButton* second = nullptr;
+    wxCheckBox* check = nullptr;
+    dialog.content = [&](Q7CWxDialog::wxNativeContaienrWindowCDlg* container) {
+        auto* panel = new wxPanel(container, wxID_ANY);
+        auto* first = new wxRadioButton(panel, wxID_ANY, "First", wxDefaultPosition, wxDefaultSize, 0,
+                                        wxDefaultValidator, "radioButton");
+        second = new wxRadioButton(panel, wxID_ANY, L"第二", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                                   "radioButton");
+        check = new wxCheckBox(panel, wxID_ANY, "Keep", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                               "check");
+        auto* button = new wxButton(panel, wxID_ANY, "Go", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                                    "button");
+        first->SetValue(true);
+        second->Bind(wxEVT_RADIOBUTTON, [&](wxCommandEvent& e) { events.push_back("radio " + std::to_string(e.GetInt())); });
+        check->Bind(wxEVT_CHECKBOX, [&](wxCommandEvent& e) { events.push_back("check " + std::to_string(e.GetInt())); });
+        button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
+            events.push_back(std::string("button ") + (second->GetValue() ? "second" : "first") +
+                             (check->GetValue() ? " checked" : " unchecked"));
+            dialog.EndDialog(wxID_OK);
+        });
+    };
+    modal.queue("CDialog", IDOK, L"第二");   // by label
+    modal.queue("CDialog", IDOK, L"check");  // by name: toggled on
+    modal.queue("CDialog", IDOK, L"Keep");   // by label: toggled off again
+    modal.queue("CDialog", IDOK, L"check");  // on
+    modal.queue("CDialog", IDOK, L"no such control");
+    modal.queue("CDialog", IDOK, L"Go");
+    EXPECT_EQ(dialog.DoModal(), wxID_OK);
+    EXPECT_EQ(events, (std::vector<std::string>{"radio 1", "check 1", "check 0", "check 1", "button second checked"}));
+    EXPECT_EQ(modal.asked("CDialog").size(), 6u);
+}
+
+// The file dialog is a question: OK with a path chooses it, anything else cancels; the question
+// keeps what the dialog was opened with.
+TEST(WxFileDialog, IsAModalQuestion)
+{
+    struct Case {
+        int answer;
+        std::wstring text;
+        int expected;
+    };
+    for (const Case& c : {Case{IDOK, L"/tmp/b.q7a", wxID_OK}, Case{IDOK, L"", wxID_CANCEL},
+                          Case{IDCANCEL, L"/tmp/b.q7a", wxID_CANCEL},
+                          Case{IDOK, L"/tmp/no such folder here/b.q7a", wxID_CANCEL}, Case{7, L"/tmp/x.q7a", wxID_CANCEL}}) {
+        ModalRecorder modal;
+        modal.queue("wxFileDialog", c.answer, c.text);
+        wxFileDialog files(nullptr, L"导出", "", "b.q7a", "q7a files(*.q7a) | *.q7a", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                           wxDefaultPosition, wxDefaultSize, "filedlg");
+        EXPECT_EQ(files.ShowModal(), c.expected) << c.answer;
+        if (c.expected == wxID_OK)
+            EXPECT_EQ(files.GetPath().ToStdWstring(), c.text);
+        const auto asked = modal.asked("wxFileDialog");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].detail("message"), L"导出");
+        EXPECT_EQ(asked[0].detail("defaultName"), L"b.q7a");
+        EXPECT_EQ(asked[0].detail("wildcard"), L"q7a files(*.q7a) | *.q7a");
+        EXPECT_EQ(asked[0].detail("style"), std::to_wstring(wxFD_SAVE | wxFD_OVERWRITE_PROMPT));
+    }
 }
 
 TEST(CDialog, WithoutTemplateCannotBeCreated)

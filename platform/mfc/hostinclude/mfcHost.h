@@ -28,11 +28,12 @@ bool hasCloseBox(const CDialog* dialog);
 struct WxBridge {
     // Disposes of the wx windows living in a native window that is about to be destroyed.
     std::function<void(HWND)> nativeWindowDestroying;
-    // Sends wxEVT_BUTTON to the wx button of that name inside the native window; false when none.
-    std::function<bool(HWND, const std::string&)> pressButton;
+    // Clicks the wx control named so (its wx name, else its label) inside the native window: a
+    // button is pressed, a radio button chosen, a check box toggled. False when there is none.
+    std::function<bool(HWND, const std::wstring&)> pressControl;
 };
 void setWxBridge(WxBridge bridge);
-// Presses the wx button of that name in the dialog; false when there is none.
-bool pressWxButton(CDialog* dialog, const std::string& name);
+// Clicks the wx control of that name or label in the dialog; false when there is none.
+bool pressWxControl(CDialog* dialog, const std::wstring& nameOrLabel);
 
 } // namespace mfchost

@@ -148,7 +148,7 @@ INT_PTR CDialog::DoModal()
 }
 
 // A dialog with a close box is a question like any other for the modal answerer: a script says
-// what to do with it (press the close box, press a named button), a user at the screen acts on it
+// what to do with it (press the close box, click a control named by its name or label), a user at the screen acts on it
 // directly. A dialog without one ends by itself (a wait); it takes no answer meant for another
 // question.
 void CDialog::runScriptedActions()
@@ -163,7 +163,7 @@ void CDialog::runScriptedActions()
         question.askUser = [] { return kLeaveToUser; };
         const int answer = winsim::askModal(question);
         if (answer == IDOK && !buttonName.empty()) {
-            mfchost::pressWxButton(this, std::string(buttonName.begin(), buttonName.end()));
+            mfchost::pressWxControl(this, buttonName);
             continue;
         }
         // OK (a script's default) and Cancel press the close box.
@@ -223,10 +223,10 @@ void setWxBridge(WxBridge b)
     bridge = std::move(b);
 }
 
-bool pressWxButton(CDialog* dialog, const std::string& name)
+bool pressWxControl(CDialog* dialog, const std::wstring& nameOrLabel)
 {
     const auto wx = currentBridge();
-    return dialog && dialog->GetSafeHwnd() && wx.pressButton && wx.pressButton(dialog->GetSafeHwnd(), name);
+    return dialog && dialog->GetSafeHwnd() && wx.pressControl && wx.pressControl(dialog->GetSafeHwnd(), nameOrLabel);
 }
 
 } // namespace mfchost

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/nativewin.h>
+#include <wx/radiobut.h>
 #include <wx/toplevel.h>
 
 #include "mfcHost.h"
@@ -38,16 +41,62 @@ void disposeContainers(HWND hwnd)
         delete container;
 }
 
-bool pressButton(HWND hwnd, const std::string& name)
+// The first window below parent, depth first, that matches.
+template <typename Match>
+wxWindow* findBelow(wxWindow* parent, const Match& match)
 {
-    for (wxNativeContainerWindow* container : containersIn(hwnd)) {
-        auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByName(name, container));
-        if (!button)
-            continue;
+    for (wxWindow* child : parent->GetChildren()) {
+        if (match(child))
+            return child;
+        if (wxWindow* found = findBelow(child, match))
+            return found;
+    }
+    return nullptr;
+}
+
+// The control a script names: by its wx name first, else by its label. The container itself (a
+// native window without a title of its own) is not a candidate.
+wxWindow* findControl(wxWindow* container, const wxString& nameOrLabel)
+{
+    if (wxWindow* byName = findBelow(container, [&](wxWindow* w) { return w->GetName() == nameOrLabel; }))
+        return byName;
+    return findBelow(container, [&](wxWindow* w) { return w->GetLabel() == nameOrLabel; });
+}
+
+// Acts on the control as a click would: a button is pressed, a radio button chosen, a check box
+// toggled; each sends the event a click sends.
+bool clickControl(wxWindow* control)
+{
+    if (auto* check = dynamic_cast<wxCheckBox*>(control)) {
+        check->SetValue(!check->GetValue());
+        wxCommandEvent event(wxEVT_CHECKBOX, check->GetId());
+        event.SetEventObject(check);
+        event.SetInt(check->GetValue() ? 1 : 0);
+        check->ProcessWindowEvent(event);
+        return true;
+    }
+    if (auto* radio = dynamic_cast<wxRadioButton*>(control)) {
+        radio->SetValue(true);
+        wxCommandEvent event(wxEVT_RADIOBUTTON, radio->GetId());
+        event.SetEventObject(radio);
+        event.SetInt(1);
+        radio->ProcessWindowEvent(event);
+        return true;
+    }
+    if (auto* button = dynamic_cast<wxButton*>(control)) {
         wxCommandEvent event(wxEVT_BUTTON, button->GetId());
         event.SetEventObject(button);
         button->ProcessWindowEvent(event);
         return true;
+    }
+    return false;
+}
+
+bool pressControl(HWND hwnd, const std::wstring& nameOrLabel)
+{
+    for (wxNativeContainerWindow* container : containersIn(hwnd)) {
+        if (clickControl(findControl(container, wxString(nameOrLabel))))
+            return true;
     }
     return false;
 }
@@ -70,18 +119,28 @@ UINT messageBoxFlags(long style)
     return flags;
 }
 
-// wx message boxes are modal questions like the host's own: a script answers them, a user at the
-// screen gets wx's own box.
-class MessageBoxHook : public wxModalDialogHook {
+// wx message boxes and file dialogs are modal questions like the host's own: a script answers
+// them, a user at the screen gets wx's own dialog.
+class ModalQuestionHook : public wxModalDialogHook {
 protected:
     int Enter(wxDialog* dialog) override
     {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        constexpr int kShowIt = -1;
-        winsim::ModalQuestion question{"wxMessageBox", box->GetMessage().ToStdWstring(),
-                                       box->GetTitle().ToStdWstring(), messageBoxFlags(box->GetMessageDialogStyle())};
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            return askMessageBox(*box);
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog))
+            return askFileDialog(*files);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    static constexpr int kShowIt = -1;
+    static constexpr int kMaxSettleRounds = 1000;
+
+    static int askMessageBox(wxMessageDialog& box)
+    {
+        winsim::ModalQuestion question{"wxMessageBox", box.GetMessage().ToStdWstring(), box.GetTitle().ToStdWstring(),
+                                       messageBoxFlags(box.GetMessageDialogStyle())};
         question.askUser = [] { return kShowIt; };
         switch (winsim::askModal(question)) {
         case kShowIt: return wxID_NONE;
@@ -91,22 +150,48 @@ protected:
         default: return wxID_CANCEL;
         }
     }
-    void Exit(wxDialog*) override {}
+
+    // Only OK with a path chooses a file; any other answer, a script's default included, cancels.
+    static int askFileDialog(wxFileDialog& files)
+    {
+        std::wstring path;
+        winsim::ModalQuestion question{"wxFileDialog", files.GetMessage().ToStdWstring(), files.GetMessage().ToStdWstring(),
+                                       MB_OKCANCEL};
+        question.details = {{"message", files.GetMessage().ToStdWstring()},
+                            {"defaultName", files.GetFilename().ToStdWstring()},
+                            {"defaultDir", files.GetDirectory().ToStdWstring()},
+                            {"wildcard", files.GetWildcard().ToStdWstring()},
+                            {"style", std::to_wstring(files.GetWindowStyle())}};
+        question.answerText = &path;
+        question.askUser = [] { return kShowIt; };
+        const int answer = winsim::askModal(question);
+        if (answer == kShowIt)
+            return wxID_NONE;
+        if (answer != IDOK || path.empty())
+            return wxID_CANCEL;
+        // The chooser takes the folder and the name as a user's typing would; its entry learns
+        // the folder from pending events, which run before the dialog reports the path.
+        files.SetPath(wxString(path));
+        for (int i = 0; i < kMaxSettleRounds && files.GetPath().ToStdWstring() != path; ++i)
+            g_main_context_iteration(nullptr, FALSE);
+        // A folder that does not exist cannot be chosen, as at the screen.
+        return files.GetPath().ToStdWstring() == path ? wxID_OK : wxID_CANCEL;
+    }
 };
 
-std::unique_ptr<MessageBoxHook> messageBoxHook;
+std::unique_ptr<ModalQuestionHook> questionHook;
 
 } // namespace
 
 void wxMFCInstallHostHooks()
 {
-    mfchost::setWxBridge({&disposeContainers, &pressButton});
-    messageBoxHook = std::make_unique<MessageBoxHook>();
-    messageBoxHook->Register();
+    mfchost::setWxBridge({&disposeContainers, &pressControl});
+    questionHook = std::make_unique<ModalQuestionHook>();
+    questionHook->Register();
 }
 
 void wxMFCRemoveHostHooks()
 {
-    messageBoxHook.reset();
+    questionHook.reset();
     mfchost::setWxBridge({});
 }
