@@ -149,10 +149,11 @@ TEST_F(ExportContext, EachObjectIsDecidedOnce)
 
 TEST_F(ExportContext, VisibleMembersAndModelFolders)
 {
-    build.layer(L"Off").modelInvisible().mesh(L"a").mesh(L"b").hidden().mesh(L"c").on(L"Off").curve(L"d");
+    build.layer(L"Off").modelInvisible().mesh(L"a").mesh(L"b").hidden().mesh(L"c").on(L"Off").curve(L"d")
+        .mesh(L"e").space(ON::no_space);
     build.done();
     const std::vector<const CRhinoObject*> range = {&build.object(L"a"), &build.object(L"b"), &build.object(L"c"),
-                                                    &build.object(L"d")};
+                                                    &build.object(L"d"), &build.object(L"e")};
     ON_SimpleArray<const CRhinoObject*> out;
     out.Append(&build.object(L"b"));
     appendVisibleObjects(range, out);

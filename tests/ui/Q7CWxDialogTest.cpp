@@ -188,8 +188,9 @@ TEST(WxFileDialog, IsAModalQuestion)
         wxFileDialog files(nullptr, L"导出", "", "b.q7a", "q7a files(*.q7a) | *.q7a", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                            wxDefaultPosition, wxDefaultSize, "filedlg");
         EXPECT_EQ(files.ShowModal(), c.expected) << c.answer;
-        if (c.expected == wxID_OK)
+        if (c.expected == wxID_OK) {
             EXPECT_EQ(files.GetPath().ToStdWstring(), c.text);
+        }
         const auto asked = modal.asked("wxFileDialog");
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].detail("message"), L"导出");

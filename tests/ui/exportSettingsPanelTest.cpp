@@ -131,11 +131,11 @@ TEST_F(ExportSettings, ByDocTakesLockedButNotHiddenOrOffLayerObjects)
 {
     build.layer(L"Off").modelInvisible()
         .mesh(L"plain").mesh(L"locked").locked().mesh(L"hidden").hidden()
-        .mesh(L"flag off").attributes([](ON_3dmObjectAttributes& a) { a.SetVisible(false); })
+        .mesh(L"flag off").space(ON::no_space).mesh(L"on a page").space(ON::page_space)
         .mesh(L"off layer").on(L"Off").curve(L"curve").done();
     const DialogRun run = runDialog(doc, {L"Export All"});
     EXPECT_EQ(run.options.objects,
-              (std::set<const CRhinoObject*>{&build.object(L"plain"), &build.object(L"locked")}));
+              (std::set<const CRhinoObject*>{&build.object(L"plain"), &build.object(L"locked"), &build.object(L"on a page")}));
 }
 
 TEST_F(ExportSettings, LayerWalkTakesSelectedSubTreesBelowVisibleLayersOnce)
