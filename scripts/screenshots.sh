@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the settings dialog, the wait dialog and the task dialog under Xvfb into docs/images/.
+# Renders the settings dialog, the export settings dialog, the wait dialog and the task dialog under Xvfb into docs/images/.
 # Usage: scripts/screenshots.sh [BUILD_FOLDER]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."

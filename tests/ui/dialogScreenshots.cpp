@@ -1,5 +1,6 @@
 // Renders the plug-in's dialogs the way a user sees them and writes each to a PNG file: the
-// settings dialog, the wait dialog and the task dialog of the legacy-texture question.
+// settings dialog, the export settings dialog, the wait dialog and the task dialog of the
+// legacy-texture question.
 // Usage: dialog_screenshots OUTPUT_FOLDER (under a display; scripts/screenshots.sh uses Xvfb).
 #include <gtk/gtk.h>
 
@@ -11,6 +12,7 @@
 #include "FakeSession.h"
 #include "ModalRecorder.h"
 #include "ProcessRunner.h"
+#include "command/exportSettingsPanel.h"
 #include "common/q7PlugInAccess.h"
 #include "mfcHost.h"
 #include "plugin/Q7TidelinkPlugin.h"
@@ -88,6 +90,19 @@ void settingsDialog(ModalRecorder& modal)
     dialog.DoModal();
 }
 
+void exportDialog(ModalRecorder& modal)
+{
+    modal.queue("CDialog", ModalRecorder::Answer{IDCANCEL, {}, [] { captureActiveDialog("export-dialog.png"); }});
+    CRhinoDoc doc;
+    const CRhinoCommandContext context(&doc);
+    ExportOptions options;
+    Q7CWxDialog dialog;
+    dialog.content = [&](Q7CWxDialog::wxNativeContaienrWindowCDlg* container) {
+        buildExportSettingsPanel(options, context, dialog, container);
+    };
+    dialog.DoModal();
+}
+
 void waitDialog()
 {
     fakesession::busy = true;
@@ -138,6 +153,7 @@ int main(int argc, char** argv)
     {
         ModalRecorder modal;
         settingsDialog(modal);
+        exportDialog(modal);
         waitDialog();
     }
     taskDialog();
