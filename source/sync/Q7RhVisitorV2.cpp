@@ -114,15 +114,8 @@ void Q7RhVisitorV2::visitMesh(const CRhinoObject* object)
         object->GetSubobjectMaterialComponents(components);
     const ON_Xform world = sceneWalking::product(transforms);
     for (int i = 0; i < meshes.Count(); ++i) {
-        const CRhRdkMaterial* material = own;
-        for (int c = 0; subobjectMaterials && c < components.Count(); ++c) {
-            if (components[c].m_index != i)
-                continue;
-            if (const CRhRdkMaterial* component = object->ObjectRdkMaterial(components[c], RhinoDefaultRendererId()))
-                material = component;
-            break;
-        }
-        material = resolveMaterial(*object, material);
+        const CRhRdkMaterial* material =
+            resolveMaterial(*object, subobjectMaterials ? sceneWalking::pieceMaterial(*object, components, i, own) : own);
         meshCallback(*object, ON_MeshWrapper(meshes[i]), MaterialIdentifier::of(material), world);
     }
 }

@@ -52,6 +52,19 @@ ON_Xform product(const std::deque<ON_Xform>& transforms)
     return result;
 }
 
+const CRhRdkMaterial* pieceMaterial(const CRhinoObject& object, const ON_SimpleArray<ON_COMPONENT_INDEX>& components,
+                                    int piece, const CRhRdkMaterial* own)
+{
+    for (int c = 0; c < components.Count(); ++c) {
+        if (components[c].m_index != piece)
+            continue;
+        if (const CRhRdkMaterial* component = object.ObjectRdkMaterial(components[c], RhinoDefaultRendererId()))
+            return component;
+        return own;
+    }
+    return own;
+}
+
 const CRhRdkMaterial* objectMaterial(const CRhinoObject& object)
 {
     return object.ObjectRdkMaterial(ON_COMPONENT_INDEX(), RhinoDefaultRendererId());

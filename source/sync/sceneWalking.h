@@ -36,6 +36,10 @@ ON_Xform product(const std::deque<ON_Xform>& transforms);
 
 // The render material of the whole object for the default renderer; null when it has none.
 const CRhRdkMaterial* objectMaterial(const CRhinoObject& object);
+// The material of the object's mesh piece `piece`: its sub-object material when one is assigned,
+// else `own`.
+const CRhRdkMaterial* pieceMaterial(const CRhinoObject& object, const ON_SimpleArray<ON_COMPONENT_INDEX>& components,
+                                    int piece, const CRhRdkMaterial* own);
 
 // For an enclosing block instance that is not from parent: the material it hands down (its
 // object material, or its layer's); null when it has none.
