@@ -12,11 +12,11 @@
 #include "common/stdpaths.h"
 #include "logging/q7Logging.h"
 #include "sync/ProjectPlugInVersion.h"
+#include "sync/connectResult.h"
 #include "sync/rendererQueries.h"
 
 namespace {
 
-constexpr int kConnectBusy = 10;
 constexpr int kUnknown = -1;
 constexpr UINT kRendererReady = WM_USER + 1;
 // The task is given eight chances of 8 ms to answer before the wait dialog appears.
@@ -114,10 +114,10 @@ void waitWhileRendererBusy(SessionHandle session)
 
     // Runs on a task of its own: polls without pause, then tells the dialog (if it is shown yet).
     std::future<int> poll = std::async(std::launch::async, [session, dialogPtr, &result] {
-        int code = kConnectBusy;
+        int code = ConnectBusy;
         do {
             code = Q7ProcessedSyncConnect(session);
-        } while (code == kConnectBusy);
+        } while (code == ConnectBusy);
         PostMessageW(dialogPtr->GetSafeHwnd(), kRendererReady, 0, 0);
         result.exchange(code);
         return code;

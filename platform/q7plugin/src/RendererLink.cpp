@@ -2,6 +2,7 @@
 
 #include "Environment.h"
 #include "Log.h"
+#include "RendererGreeting.h"
 #include "RendererLauncher.h"
 #include "q7wire/Frames.h"
 #include "q7wire/UserSecret.h"
@@ -160,19 +161,10 @@ int RendererLink::connect(Deadline deadline)
             }
             socket = q7wire::Socket::connect(kLoopback, port, left(deadline));
         }
-        q7wire::sendJsonFrame(socket, q7wire::FrameType::Hello,
-                              {{"role", "control"}, {"client", "q7plugin"}, {"token", token_}, {"secret", secret},
-                               {"protocol", q7wire::kProtocolVersion}},
-                              left(deadline));
-        q7wire::SocketSource source(socket, deadline, 4096);
-        const auto header = q7wire::readFrameHeader(source);
-        if (header.type != q7wire::FrameType::HelloReply)
-            throw q7wire::WireError("the renderer did not answer the greeting");
-        const auto reply = q7wire::readJsonPayload(source, header, q7wire::kMaxGreetingPayload);
-        if (const auto refusal = reply.find("error"); replyCode(reply) == -1 && refusal != reply.end() && refusal->is_string())
-            throw q7wire::WireError("the renderer refused the greeting: " + refusal->get<std::string>());
-        const auto version = reply.find("version");
-        if (replyCode(reply) != 0 || version == reply.end() || !version->is_string() || version->get_ref<const std::string&>().size() > 64)
+        const GreetingAnswer answer = greetRenderer(socket, "control", "q7plugin", token_, secret, deadline);
+        const auto version = answer.reply.find("version");
+        if (answer.code != 0 || version == answer.reply.end() || !version->is_string() ||
+            version->get_ref<const std::string&>().size() > 64)
             throw q7wire::WireError("the renderer's answer to the greeting is malformed");
         version_ = version->get<std::string>();
     } catch (const std::exception& e) {

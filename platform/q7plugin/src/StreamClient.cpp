@@ -1,7 +1,7 @@
 #include "StreamClient.h"
 
 #include "Log.h"
-#include "RendererLink.h"
+#include "RendererGreeting.h"
 #include "q7wire/Frames.h"
 #include "q7wire/UserSecret.h"
 #include "q7wire/WireError.h"
@@ -32,22 +32,8 @@ int StreamClient::connect(const std::string& host, uint16_t port, std::chrono::m
     try {
         const std::string secret = q7wire::loadUserSecret(q7wire::userSecretFile());
         socket = q7wire::Socket::connect(host, port, timeout);
-        q7wire::sendJsonFrame(socket, q7wire::FrameType::Hello,
-                              {{"role", "stream"}, {"client", clientName}, {"token", token_}, {"secret", secret},
-                               {"protocol", q7wire::kProtocolVersion}},
-                              timeout);
-        q7wire::SocketSource source(socket, std::chrono::steady_clock::now() + timeout, 4096);
-        const auto header = q7wire::readFrameHeader(source);
-        if (header.type != q7wire::FrameType::HelloReply)
-            throw q7wire::WireError("the renderer did not answer the greeting");
-        const auto reply = q7wire::readJsonPayload(source, header, q7wire::kMaxGreetingPayload);
-        const auto answer = replyCode(reply);
-        if (!answer)
-            throw q7wire::WireError("the renderer's answer to the greeting has no result code");
-        if (*answer == -1)
-            throw q7wire::WireError("the renderer refused the greeting: " +
-                                    (reply.contains("error") && reply["error"].is_string() ? reply["error"].get<std::string>() : "no reason given"));
-        code = *answer;
+        code = greetRenderer(socket, "stream", clientName, token_, secret, std::chrono::steady_clock::now() + timeout)
+                   .code;
     } catch (const std::exception& e) {
         logError("cannot open the mesh stream to {}:{}: {}", host, port, e.what());
         return 8;
