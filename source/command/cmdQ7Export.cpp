@@ -1,10 +1,20 @@
 // The Q7TidelinkExport command: writes the model, the objects of the selected layers or the
 // selected objects as a packaged ".q7a" scene.
+#include <exception>
+
+#include <fmt/format.h>
+#include <fmt/xchar.h>
+
+#include "analytics/Q7ReporterPair.h"
 #include "command/exportSettingsPanel.h"
+#include "common/q7CommandLine.h"
+#include "common/q7TextConversion.h"
 #include "export/ExportOptions.h"
+#include "export/q7RhinoExporterTf.h"
 #include "logging/q7Logging.h"
 #include "rhinoSdk.h"
 #include "ui/Q7CWxDialog.h"
+#include "ui/UiText.h"
 
 class Q7TidelinkCmdExport : public CRhinoCommand {
 public:
@@ -25,12 +35,26 @@ CRhinoCommand::result Q7TidelinkCmdExport::RunCommand(const CRhinoCommandContext
     dialog.content = [&options, &context, &dialog](Q7CWxDialog::wxNativeContaienrWindowCDlg* container) {
         buildExportSettingsPanel(options, context, dialog, container);
     };
-    // Anything but Export, a target chosen, leaves without a trace.
-    if (dialog.DoModal() != wxID_OK)
-        return CRhinoCommand::success;
-    Q7_LOG_INFO("ExportMode:{}, ObjectSelection:{}", options.exportMode, options.objects.size());
-
-    // The export driver is not part of this build yet.
-    Q7_LOG_WARN("the export is not available in this build");
+    // The merged models' sessions end when the driver goes, after the usage event.
+    Q7RhinoExporterTf exporter(context.Document());
+    try {
+        // Anything but Export with a target chosen leaves without a trace.
+        if (dialog.DoModal() != wxID_OK)
+            return CRhinoCommand::success;
+        Q7_LOG_INFO("ExportMode:{}, ObjectSelection:{}", options.exportMode, options.objects.size());
+        exporter.exportToQ7a(options);
+    } catch (const std::exception& e) {
+        // Nothing was written over the target; the user learns why.
+        Q7_LOG_ERROR("{}", e.what());
+        const std::wstring text = fmt::format(fmt::runtime(txtExportFailedBecause), wideFromUtf8(e.what()));
+        RhinoMessageBox(text.c_str(), messageBoxTitle(), MB_ICONERROR);
+        return CRhinoCommand::failure;
+    }
+    RhinoMessageBox(txtExportSucceeded, messageBoxTitle(), 0);
+    {
+        Q7ReporterPair usage("export");
+        usage.addProperty("if_select", options.exportMode != ExportMode::ByDoc);
+        usage.addProperty("group", options.groupLevel);
+    }
     return CRhinoCommand::success;
 }

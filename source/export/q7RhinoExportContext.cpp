@@ -96,6 +96,34 @@ ExportDecision decideExportEntry(const CRhinoDoc& doc, ExportMode mode, const CR
     return {ExportEntry::group, top};
 }
 
+namespace {
+
+void collectOne(ExportCollector& collector, const CRhinoObject& object)
+{
+    const ExportDecision decision =
+        decideExportEntry(collector.doc, collector.driver.context->options.exportMode, object);
+    switch (decision.entry) {
+    case ExportEntry::skip: break;
+    case ExportEntry::object: collector.driver.addObjectTask(object); break;
+    case ExportEntry::instance: {
+        if (const CRhinoInstanceObject* instance = CRhinoInstanceObject::Cast(&object))
+            collector.driver.addInstanceTask(*instance);
+        break;
+    }
+    case ExportEntry::group: collector.groups.insert(decision.groupIndex); break;
+    }
+}
+
+} // namespace
+
+void collectDocumentObjects(CRhinoObjectIterator& objects, ExportCollector& collector)
+{
+    for (const CRhinoObject* object = objects.First(); object; object = objects.Next())
+        collectOne(collector, *object);
+}
+
+void collectSelectedObject(ExportCollector& collector, const CRhinoObject& object) { collectOne(collector, object); }
+
 std::wstring modelDirFor(const Q7RhinoExporterTf& driver, const ON_UUID& id)
 {
     return stdpaths::toWide(stdpaths::fromWide(driver.workingDir) / fmt::format("{}", id));

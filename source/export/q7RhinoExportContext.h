@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "export/ExportOptions.h"
@@ -53,6 +54,18 @@ struct ExportDecision {
 // a Rhino group goes with its top group, unless that group is hidden or deleted, which drops it.
 // Makes no visibility test.
 ExportDecision decideExportEntry(const CRhinoDoc& doc, ExportMode mode, const CRhinoObject& object);
+
+// What the collection walks share: the document, the driver whose graph receives the tasks, and
+// the top groups met so far, each exported once after the walk.
+struct ExportCollector {
+    CRhinoDoc& doc;
+    Q7RhinoExporterTf& driver;
+    std::set<int>& groups;
+};
+// Mode ByDoc: every object the iterator gives goes through the decision.
+void collectDocumentObjects(CRhinoObjectIterator& objects, ExportCollector& collector);
+// Modes ByLayerSelection and ByObjectSelection: one object of the dialog's choice.
+void collectSelectedObject(ExportCollector& collector, const CRhinoObject& object);
 
 // Appends the visible members of the range to the array, in range order.
 template <typename Range>

@@ -14,6 +14,7 @@
 
 #include <taskflow/taskflow.hpp>
 
+#include "export/ExportOptions.h"
 #include "progress/ProgressCallback.h"
 #include "rhinoSdk.h"
 
@@ -58,6 +59,20 @@ public:
     Q7RhinoExporterTf(const Q7RhinoExporterTf&) = delete;
     Q7RhinoExporterTf& operator=(const Q7RhinoExporterTf&) = delete;
 
+    // Writes the options' objects as the package at options.targetPath. UI thread; blocks until the
+    // export has ended, keeping the progress display current. Throws std::runtime_error with the
+    // reason (for a failed task: the item's kind, name and id) when the export fails; the target
+    // is then untouched. Either way the working folder is gone and sync mode is back on.
+    void exportToQ7a(const ExportOptions& options);
+
+    // The group node that receives the items of a layer; made, parents first, on first use. UI
+    // thread, before the graph runs.
+    std::shared_ptr<TfNode> tfNodeForLayer(const CRhinoLayer& layer);
+    // Add the item's task to the graph of its group node. UI thread, before the graph runs.
+    void addObjectTask(const CRhinoObject& object);
+    void addInstanceTask(const CRhinoInstanceObject& instance);
+    void addGroupTask(const CRhinoGroup& group);
+
     // Packs the working folder's content into a ZIP container at target. UI thread; the
     // compression runs on the packing's own executor. The archive is written under a free
     // temporary name next to the target and moved onto it only once it is complete and on the
@@ -88,4 +103,10 @@ public:
     std::shared_ptr<Q7RhinoExportContext> context;
     CRhinoDoc* doc = nullptr;
     std::unique_ptr<ProgressCallback> progress;
+    // Workers of the export's executor; 0: one per hardware thread (at least one).
+    unsigned workerCount = 0;
+
+private:
+    template <typename Chained, typename OwnModel>
+    void addTask(TfNode& node, std::string item, Chained chained, OwnModel ownModel);
 };

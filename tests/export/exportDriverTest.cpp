@@ -1,0 +1,197 @@
+// The export driver end to end in this process: the four layouts read back from the package, and
+// every way out leaving no working folder and the target either complete or as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include <fmt/chrono.h>
+#include <nlohmann/json.hpp>
+
+#include "DocumentBuilder.h"
+#include "ProcessRunner.h"
+#include "TempDir.h"
+#include "ZipCheck.h"
+#include "common/q7PlugInAccess.h"
+#include "common/stdpaths.h"
+#include "export/q7RhinoExporterTf.h"
+#include "plugin/Q7TidelinkPlugin.h"
+#include "rhinoHost/RhinoHost.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ExportDriver : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(plugInDir);
+        fs::create_symlink(binaryFolder() / "7z.dll", plugInDir / "7z.dll");
+        setPlugInInstance(&plugIn);
+        rhinohost::setPlugInFile(&plugIn, plugInDir / "Q7Conv.rhp");
+        fs::create_directories(out);
+        // Three layer levels, a Rhino group across layers, a block instance.
+        build.layer(L"A").layer(L"A1", L"A").layer(L"A11", L"A1").layer(L"B").group(L"G")
+            .definition(L"Chair").mesh(L"seat").endDefinition()
+            .mesh(L"a").on(L"A").mesh(L"a1").on(L"A1").mesh(L"a11").on(L"A11").mesh(L"b").on(L"B")
+            .mesh(L"g1").on(L"A1").inGroup(L"G").mesh(L"g2").on(L"B").inGroup(L"G")
+            .instance(L"chair", L"Chair", ON_Xform::TranslationTransformation(5, 0, 0)).on(L"B");
+        build.done();
+    }
+    void TearDown() override { setPlugInInstance(nullptr); }
+
+    ExportOptions options(int level, bool merge)
+    {
+        ExportOptions o;
+        o.exportMode = ExportMode::ByDoc;
+        o.groupLevel = level;
+        o.mergeObjects = merge;
+        for (const wchar_t* name : {L"a", L"a1", L"a11", L"b", L"g1", L"g2", L"chair"})
+            o.objects.insert(&build.object(name));
+        o.targetPath = stdpaths::toWide(target);
+        return o;
+    }
+
+    // Everything beside the target in its folder: nothing may be left there.
+    std::set<std::string> leftBeside() const
+    {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(out))
+            if (e.path() != target)
+                names.insert(e.path().filename().string());
+        return names;
+    }
+
+    TempDir dir;
+    fs::path plugInDir = dir / "plug-in";
+    fs::path out = dir / "out";
+    fs::path target = out / std::u8string(u8"场景 scene.q7a");
+    CQ7TidelinkPlugIn plugIn;
+    CRhinoDoc doc;
+    DocumentBuilder build{doc};
+};
+
+TEST_F(ExportDriver, TheFourLayoutsAtOneAndSeveralWorkers)
+{
+    struct Case {
+        int level;
+        bool merge;
+        std::vector<std::string> groups; // titles
+        std::vector<std::string> models; // "title<parent title", sorted
+    };
+    const Case cases[] = {
+        {0, true, {}, {}},
+        {1, true, {"Default Group"}, {"A<Default Group", "B<Default Group"}},
+        {2, false, {"Default Group", "A", "B"}, {"G<A", "a11<A", "a1<A", "a<A", "b<B", "chair<B"}},
+        {3, false, {"Default Group", "A", "A1", "B"}, {"G<A1", "a11<A1", "a1<A1", "a<A", "b<B", "chair<B"}},
+    };
+    for (unsigned workers : {1u, 4u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("level " + std::to_string(c.level) + ", workers " + std::to_string(workers));
+            Q7RhinoExporterTf driver(&doc);
+            driver.workerCount = workers;
+            driver.exportToQ7a(options(c.level, c.merge));
+            EXPECT_EQ(leftBeside(), std::set<std::string>{}) << "no working folder, no temporary archive";
+            const ZipReport zip = readZip(target);
+            ASSERT_TRUE(zip.readable) << zip.failure;
+            EXPECT_TRUE(sevenZipTests(target));
+            const std::set<std::string> names(zip.names.begin(), zip.names.end());
+            if (c.level == 0) {
+                EXPECT_FALSE(names.contains("groupInfo.json"));
+                EXPECT_TRUE(names.contains("info.json") && names.contains("1.q7Mesh") && names.contains("q7material.xml"));
+                continue;
+            }
+            ASSERT_TRUE(names.contains("groupInfo.json"));
+            // The index read back from the package.
+            const auto result = runProcess(
+                "/usr/bin/python3",
+                {"-c", "import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('groupInfo.json').decode())",
+                 target.string()},
+                {}, {}, std::chrono::seconds(30));
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            const nlohmann::json index = nlohmann::json::parse(result.out);
+            std::map<std::string, std::string> titles;
+            std::vector<std::string> groups, models;
+            for (const auto& g : index["groups"]) {
+                titles[g["id"]] = g["title"];
+                groups.push_back(g["title"]);
+            }
+            for (const auto& m : index["models"]) {
+                models.push_back(m["title"].get<std::string>() + "<" + titles[m["parent"]]);
+                std::string folder = m["id"];
+                std::transform(folder.begin(), folder.end(), folder.begin(), ::toupper);
+                EXPECT_TRUE(names.contains(folder + "/1.q7Mesh")) << "a model folder per model: " << folder;
+                const bool instance = m["title"] == "chair";
+                EXPECT_EQ(m["autoAlignToWorld"], !instance || c.merge);
+            }
+            std::sort(models.begin(), models.end());
+            EXPECT_EQ(groups, c.groups);
+            EXPECT_EQ(models, c.models);
+        }
+    }
+}
+
+TEST_F(ExportDriver, AFailureLeavesTheTargetAsItWasAndNothingBeside)
+{
+    std::ofstream(target) << "the package of yesterday";
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"the packing library is missing", [&] { fs::remove(plugInDir / "7z.dll"); }, "packing"},
+        {"the target's folder is not there",
+         [&] { fs::rename(out, dir / "elsewhere"); },
+         "working folder"},
+    };
+    for (const Case& c : cases) {
+        c.spoil();
+        Q7RhinoExporterTf driver(&doc);
+        try {
+            driver.exportToQ7a(options(2, false));
+            ADD_FAILURE() << c.what << ": no failure";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.what << ": " << e.what();
+        }
+        if (fs::exists(out)) {
+            EXPECT_EQ(readText(target), "the package of yesterday") << c.what;
+            EXPECT_EQ(leftBeside(), std::set<std::string>{}) << c.what;
+        } else {
+            EXPECT_FALSE(fs::exists(out)) << c.what << ": nothing made";
+        }
+    }
+}
+
+TEST_F(ExportDriver, ATakenWorkingFolderIsLeftAlone)
+{
+    // A folder of the user's with the name the export would take this second or the next.
+    Q7RhinoExporterTf probe(&doc);
+    const auto now = std::time(nullptr);
+    std::vector<fs::path> theirs;
+    for (std::time_t t : {now, now + 1, now + 2}) {
+        const std::string stamp = fmt::format("{:%Y-%m-%d-%H-%M-%S}", fmt::localtime(t));
+        fs::path folder = out / (target.stem().u8string() + std::u8string(stamp.begin(), stamp.end()));
+        fs::create_directories(folder);
+        std::ofstream(folder / "mine.txt") << "keep";
+        theirs.push_back(folder);
+    }
+    Q7RhinoExporterTf driver(&doc);
+    driver.exportToQ7a(options(2, false));
+    for (const fs::path& folder : theirs)
+        EXPECT_EQ(readText(folder / "mine.txt"), "keep");
+    EXPECT_EQ(leftBeside().size(), theirs.size());
+    EXPECT_TRUE(readZip(target).readable);
+}
+
+} // namespace
