@@ -196,7 +196,10 @@ void Q7RhinoExporterTf::addTask(TfNode& node, std::string item, Chained chained,
 
 void Q7RhinoExporterTf::addObjectTask(const CRhinoObject& object)
 {
-    std::shared_ptr<TfNode> node = tfNodeForLayer(object.ObjectLayer());
+    // Tasks hold their node by plain pointer: the node owns its graph, and a task owning the node
+    // would keep both, and a merged model's session, alive for ever. The driver's tree outlives
+    // the run.
+    TfNode* node = tfNodeForLayer(object.ObjectLayer()).get();
     const std::wstring dir = modelDirFor(*this, object.Attributes().m_uuid);
     const CRhinoObject* item = &object;
     addTask(
@@ -220,7 +223,7 @@ void Q7RhinoExporterTf::addObjectTask(const CRhinoObject& object)
 
 void Q7RhinoExporterTf::addInstanceTask(const CRhinoInstanceObject& instance)
 {
-    std::shared_ptr<TfNode> node = tfNodeForLayer(instance.ObjectLayer());
+    TfNode* node = tfNodeForLayer(instance.ObjectLayer()).get();
     const std::wstring dir = modelDirFor(*this, instance.Attributes().m_uuid);
     const CRhinoInstanceObject* item = &instance;
     addTask(
@@ -257,7 +260,7 @@ void Q7RhinoExporterTf::addGroupTask(const CRhinoGroup& group)
     appendVisibleObjects(members, visible);
     if (visible.Count() == 0)
         return;
-    std::shared_ptr<TfNode> node = tfNodeForLayer(visible[0]->ObjectLayer());
+    TfNode* node = tfNodeForLayer(visible[0]->ObjectLayer()).get();
     const std::wstring dir = modelDirFor(*this, group.Id());
     const int count = visible.Count();
     const CRhinoGroup* item = &group;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DocumentBuilder.h"
+#include "Q7PluginTesting.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 #include "ZipCheck.h"
@@ -98,9 +99,28 @@ TEST_F(ExportDriver, TheFourLayoutsAtOneAndSeveralWorkers)
     for (unsigned workers : {1u, 4u}) {
         for (const Case& c : cases) {
             SCOPED_TRACE("level " + std::to_string(c.level) + ", workers " + std::to_string(workers));
-            Q7RhinoExporterTf driver(&doc);
-            driver.workerCount = workers;
-            driver.exportToQ7a(options(c.level, c.merge));
+            q7plugin::testing::setJournalEnabled(true);
+            q7plugin::testing::clearJournal();
+            {
+                Q7RhinoExporterTf driver(&doc);
+                driver.workerCount = workers;
+                driver.exportToQ7a(options(c.level, c.merge));
+            }
+            // Every model's session, merged ones included, is gone with the driver.
+            std::set<uint64_t> created, destroyed;
+            std::vector<int> modes;
+            for (const auto& entry : q7plugin::testing::journal()) {
+                if (entry.function == "CreateSession")
+                    created.insert(entry.session);
+                else if (entry.function == "DestroySession")
+                    destroyed.insert(entry.session);
+                else if (entry.function == "SetSyncMode")
+                    modes.push_back(entry.args["mode"]);
+            }
+            q7plugin::testing::setJournalEnabled(false);
+            EXPECT_FALSE(created.empty());
+            EXPECT_EQ(destroyed, created);
+            EXPECT_EQ(modes, (std::vector<int>{0, 1}));
             EXPECT_EQ(leftBeside(), std::set<std::string>{}) << "no working folder, no temporary archive";
             const ZipReport zip = readZip(target);
             ASSERT_TRUE(zip.readable) << zip.failure;
