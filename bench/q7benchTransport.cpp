@@ -1,20 +1,32 @@
-// q7bench-transport: indexed triangles through Q7Plugin to a real renderer process, from the first
-// MaxBeginNode until the renderer reports it has applied the batch, against a plain memcpy of the
-// same bytes in the same run. Also reports the memory each process added for the batch.
+// q7bench-transport: indexed triangles through Q7Plugin to a real renderer process, against what
+// loopback TCP itself allows for the same arrays, measured in the same run:
 //
-// memcpy is timed twice into one destination: "cold" the first pass (fresh pages, as any new copy
-// of a batch), "warm" the second (memory bandwidth alone). The ratio uses the warm pass. Each size
-// runs three times, each with a renderer of its own; the fastest times count (the machine may be
-// shared), the cold memcpy is the first run's, the memory figures are the largest seen.
+//   reused limit  the arrays over a plain loopback socket into one buffer that every batch reuses,
+//                 warmed by a full batch first: the socket's ceiling.
+//   fresh limit   the same into fresh memory, one block per mesh kept until the batch ends, each
+//                 mesh's indices read once: the least work of a receiver that keeps the meshes.
+//   first sync    Q7Plugin into a renderer that has just started, from the first MaxBeginNode
+//                 until Q7ProcessedSyncConnect reports the batch applied.
+//   re-sync       the same nodes sent again into that renderer, steady state: the fastest of the
+//                 re-syncs after the first.
+//   memcpy        the same bytes copied into one warm destination, as information.
 //
-// Usage: q7bench-transport            (starts its own renderer from the folder of Q7Plugin)
-// The last line reads "transport/memcpy at 1e7 triangles: R".
+// A first sync is compared with the fresh limit (the renderer has only new memory to put it in),
+// a re-sync with the reused limit. Each size runs `--repeats` times, each with a renderer of its
+// own; the fastest times count (the machine may be shared), the memory figures are the largest
+// seen: the plug-in's peak growth during the syncs and the renderer's.
+//
+// Usage: q7bench-transport [--triangles N]... [--repeats K] [--resyncs M]
+//        (starts its own renderer from the folder of Q7Plugin; default sizes 1e5, 1e6 and 1e7)
+// The last two lines read "transport first sync/fresh limit at 1e7 triangles: R1" and
+// "transport re-sync/reused limit at 1e7 triangles: R2" (for the largest size run).
 #include "Q7Plugin.h"
 #include "Q7PluginTesting.h"
 
 #include <arpa/inet.h>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +35,11 @@
 #include <memory>
 #include <netinet/in.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,11 +47,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kColumns = 1000;           // quads per grid row
-constexpr int kRowsPerMesh = 50;         // 100 000 triangles per MaxAddIndexTriangles
-constexpr int kMeshesPerNode = 10;       // like a bucket of objects
-constexpr int kRepeats = 3;
+constexpr int kColumns = 1000;     // quads per grid row
+constexpr int kRowsPerMesh = 50;   // 100 000 triangles per MaxAddIndexTriangles
+constexpr int kMeshesPerNode = 10; // like a bucket of objects
 constexpr int kTrianglesPerMesh = 2 * kColumns * kRowsPerMesh;
+#ifndef MADV_POPULATE_WRITE
+constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+[[noreturn]] void fail(const std::string& what)
+{
+    std::fprintf(stderr, "q7bench-transport: %s\n", what.c_str());
+    std::exit(1);
+}
 
 // One grid mesh, sent as often as the size needs.
 struct GridMesh {
@@ -61,11 +89,160 @@ struct GridMesh {
             }
         }
     }
-    size_t bytes() const
-    {
-        return (positions.size() + normals.size() + uvs.size()) * sizeof(float) + indices.size() * sizeof(int);
-    }
+    size_t vertexBytes() const { return (positions.size() + normals.size() + uvs.size()) * sizeof(float); }
+    size_t bytes() const { return vertexBytes() + indices.size() * sizeof(int); }
 };
+
+// ---------------------------------------------------------------------------------------------
+// The limits: the arrays over a plain loopback connection, one small header and the four arrays
+// per mesh, written with one sendmsg as Q7Plugin writes a mesh; the receiver runs on a thread.
+
+struct MeshHeader {
+    uint64_t bytes;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+};
+
+struct Connection {
+    int sender = -1;
+    int receiver = -1;
+
+    Connection()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len) != 0)
+            fail("cannot listen on the loopback interface");
+        sender = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(sender, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            fail("cannot connect on the loopback interface");
+        receiver = ::accept(listener, nullptr, nullptr);
+        ::close(listener);
+    }
+    ~Connection()
+    {
+        ::close(sender);
+        ::close(receiver);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+};
+
+void sendAll(int fd, std::vector<iovec> parts)
+{
+    size_t first = 0;
+    while (first < parts.size()) {
+        msghdr message{};
+        message.msg_iov = parts.data() + first;
+        message.msg_iovlen = parts.size() - first;
+        ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+        if (n < 0)
+            fail(std::string("send: ") + std::strerror(errno));
+        while (n > 0) {
+            const size_t take = std::min(static_cast<size_t>(n), parts[first].iov_len);
+            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + take;
+            parts[first].iov_len -= take;
+            n -= static_cast<ssize_t>(take);
+            if (parts[first].iov_len == 0)
+                ++first;
+        }
+    }
+}
+
+void receiveAll(int fd, void* out, size_t size)
+{
+    auto* at = static_cast<char*>(out);
+    while (size > 0) {
+        const ssize_t n = ::recv(fd, at, size, MSG_WAITALL);
+        if (n <= 0)
+            fail("receive: the connection ended early");
+        at += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void sendBatch(int fd, const GridMesh& mesh, int meshes)
+{
+    MeshHeader header{mesh.bytes(), static_cast<uint32_t>(mesh.vertexCount), static_cast<uint32_t>(mesh.indices.size())};
+    for (int k = 0; k < meshes; ++k)
+        sendAll(fd, {{&header, sizeof header},
+                     {const_cast<float*>(mesh.positions.data()), mesh.positions.size() * sizeof(float)},
+                     {const_cast<float*>(mesh.normals.data()), mesh.normals.size() * sizeof(float)},
+                     {const_cast<float*>(mesh.uvs.data()), mesh.uvs.size() * sizeof(float)},
+                     {const_cast<int*>(mesh.indices.data()), mesh.indices.size() * sizeof(int)}});
+}
+
+// Every mesh of a batch into one buffer, at the same place each batch.
+void receiveReused(int fd, char* buffer, int meshes)
+{
+    size_t at = 0;
+    for (int k = 0; k < meshes; ++k) {
+        MeshHeader header{};
+        receiveAll(fd, &header, sizeof header);
+        receiveAll(fd, buffer + at, header.bytes);
+        at += header.bytes;
+    }
+}
+
+// Each mesh into a block of its own, its pages made just before the bytes arrive (the cheapest
+// way to get new memory), its indices checked against the vertex count once they are in.
+std::vector<std::pair<void*, size_t>> receiveFresh(int fd, int meshes)
+{
+    std::vector<std::pair<void*, size_t>> blocks;
+    for (int k = 0; k < meshes; ++k) {
+        MeshHeader header{};
+        receiveAll(fd, &header, sizeof header);
+        void* block = ::mmap(nullptr, header.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (block == MAP_FAILED)
+            fail("out of memory");
+        ::madvise(block, header.bytes, MADV_POPULATE_WRITE);
+        receiveAll(fd, block, header.bytes);
+        blocks.emplace_back(block, header.bytes);
+        const auto* indices = reinterpret_cast<const uint32_t*>(static_cast<char*>(block) + header.bytes) - header.indexCount;
+        bool inRange = true;
+        for (uint32_t i = 0; i < header.indexCount; ++i)
+            inRange &= indices[i] < header.vertexCount;
+        if (!inRange)
+            fail("an index out of range arrived");
+    }
+    return blocks;
+}
+
+struct Limits {
+    double reusedSeconds = 0;
+    double freshSeconds = 0;
+};
+
+Limits measureLimits(const GridMesh& mesh, int meshes)
+{
+    Limits limits;
+    Connection connection;
+    const size_t batchBytes = mesh.bytes() * static_cast<size_t>(meshes);
+    std::unique_ptr<char[]> buffer(new char[batchBytes]);
+    for (int pass = 0; pass < 2; ++pass) { // the first pass only warms the buffer and the connection
+        const auto start = Clock::now();
+        std::thread receiver([&] { receiveReused(connection.receiver, buffer.get(), meshes); });
+        sendBatch(connection.sender, mesh, meshes);
+        receiver.join();
+        limits.reusedSeconds = secondsSince(start);
+    }
+    std::vector<std::pair<void*, size_t>> blocks;
+    const auto start = Clock::now();
+    std::thread receiver([&] { blocks = receiveFresh(connection.receiver, meshes); });
+    sendBatch(connection.sender, mesh, meshes);
+    receiver.join();
+    limits.freshSeconds = secondsSince(start);
+    for (const auto& [block, bytes] : blocks)
+        ::munmap(block, bytes);
+    return limits;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Through Q7Plugin.
 
 uint64_t statusValue(const char* key)
 {
@@ -105,38 +282,17 @@ uint64_t rendererMemory(const char* which)
     return info ? (*info)["memory"][which].get<uint64_t>() : 0;
 }
 
-struct Result {
-    double transportSeconds = 0;
-    double memcpySeconds = 0;
-    double memcpyColdSeconds = 0;
-    size_t bytes = 0;
-    uint64_t pluginGrowth = 0;
-    uint64_t rendererGrowth = 0;
-};
-
-Result run(int triangles, const GridMesh& mesh, const std::wstring& document)
+void stopRenderer()
 {
-    Result result;
-    const int meshes = triangles / kTrianglesPerMesh;
-    result.bytes = mesh.bytes() * static_cast<size_t>(meshes);
-
-    // A fresh renderer for each size, so its peak memory belongs to this batch alone.
     if (const auto info = q7plugin::testing::rendererRequest({{"request", "info"}})) {
         q7plugin::testing::rendererRequest({{"request", "shutdown"}});
         ::waitpid((*info)["pid"].get<pid_t>(), nullptr, 0); // started by Q7Plugin in this process
     }
-    int sync = 1;
-    SetSyncMode(&sync);
-    SessionHandle s = CreateSession();
-    if (StartLinkQ7Render(document.c_str()) != 0 || Q7InitTesslineClient("127.0.0.1", 1234, 90000, "rhino") != 0) {
-        std::fprintf(stderr, "q7bench-transport: cannot reach the renderer\n");
-        std::exit(1);
-    }
-    SetModelFilePath(s, document.c_str());
-    const uint64_t rendererBefore = rendererMemory("residentBytes");
-    const uint64_t pluginBefore = statusValue("VmRSS:");
-    resetPeakMemory();
+}
 
+// One batch of every node, until the renderer has applied it.
+double syncOnce(SessionHandle s, const GridMesh& mesh, int meshes)
+{
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const auto start = Clock::now();
     for (int m = 0; m < meshes; m += kMeshesPerNode) {
@@ -151,21 +307,59 @@ Result run(int triangles, const GridMesh& mesh, const std::wstring& document)
     int code = Q7ProcessedSyncConnect(s);
     while (code == 10)
         code = Q7ProcessedSyncConnect(s);
-    result.transportSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (code != 0) {
-        std::fprintf(stderr, "q7bench-transport: the renderer answered %d\n", code);
-        std::exit(1);
+    if (code != 0)
+        fail("the renderer answered " + std::to_string(code));
+    return secondsSince(start);
+}
+
+struct Syncs {
+    double firstSeconds = 0;
+    double resyncSeconds = 0;
+    uint64_t pluginGrowth = 0;
+    uint64_t rendererGrowth = 0;
+};
+
+Syncs measureSyncs(const GridMesh& mesh, int meshes, int resyncs, const std::wstring& document)
+{
+    Syncs result;
+    // A renderer of its own for each repeat: the first sync finds only new memory, and the peak
+    // memory belongs to these batches alone.
+    stopRenderer();
+    int sync = 1;
+    SetSyncMode(&sync);
+    SessionHandle s = CreateSession();
+    if (StartLinkQ7Render(document.c_str()) != 0 || Q7InitTesslineClient("127.0.0.1", 1234, 90000, "rhino") != 0)
+        fail("cannot reach the renderer");
+    SetModelFilePath(s, document.c_str());
+    const uint64_t rendererBefore = rendererMemory("residentBytes");
+    const uint64_t pluginBefore = statusValue("VmRSS:");
+    resetPeakMemory();
+
+    result.firstSeconds = syncOnce(s, mesh, meshes);
+    // The first re-sync finds no freed memory yet; the steady state begins after it.
+    result.resyncSeconds = HUGE_VAL;
+    for (int k = 0; k < resyncs; ++k) {
+        const double seconds = syncOnce(s, mesh, meshes);
+        if (k > 0 || resyncs == 1)
+            result.resyncSeconds = std::min(result.resyncSeconds, seconds);
     }
+
     const uint64_t pluginPeak = statusValue("VmHWM:");
     result.pluginGrowth = pluginPeak > pluginBefore ? pluginPeak - pluginBefore : 0;
     const uint64_t rendererPeak = rendererMemory("peakBytes");
     result.rendererGrowth = rendererPeak > rendererBefore ? rendererPeak - rendererBefore : 0;
     DestroySession(s);
+    return result;
+}
 
-    // The same bytes, copied the same way: each mesh's arrays into one destination.
-    std::unique_ptr<char[]> target(new char[result.bytes]);
-    for (int pass = 0; pass < 2; ++pass) {
-        const auto copyStart = Clock::now();
+// The same bytes copied into one warm destination, each mesh's arrays one after the other.
+double measureMemcpy(const GridMesh& mesh, int meshes)
+{
+    const size_t bytes = mesh.bytes() * static_cast<size_t>(meshes);
+    std::unique_ptr<char[]> target(new char[bytes]);
+    double seconds = 0;
+    for (int pass = 0; pass < 2; ++pass) { // the first pass makes the pages
+        const auto start = Clock::now();
         char* at = target.get();
         for (int k = 0; k < meshes; ++k) {
             for (const auto* part : {&mesh.positions, &mesh.normals, &mesh.uvs}) {
@@ -175,21 +369,59 @@ Result run(int triangles, const GridMesh& mesh, const std::wstring& document)
             std::memcpy(at, mesh.indices.data(), mesh.indices.size() * sizeof(int));
             at += mesh.indices.size() * sizeof(int);
         }
-        const double seconds = std::chrono::duration<double>(Clock::now() - copyStart).count();
-        (pass == 0 ? result.memcpyColdSeconds : result.memcpySeconds) = seconds;
+        seconds = secondsSince(start);
     }
-    volatile char sink = target[result.bytes / 2];
+    volatile char sink = target[bytes / 2];
     (void)sink;
-    return result;
+    return seconds;
+}
+
+std::string sizeLabel(int triangles)
+{
+    char text[32];
+    const int exponent = static_cast<int>(std::lround(std::log10(triangles)));
+    if (std::lround(std::pow(10, exponent)) == triangles)
+        std::snprintf(text, sizeof text, "1e%d", exponent);
+    else
+        std::snprintf(text, sizeof text, "%d", triangles);
+    return text;
+}
+
+int intArgument(const char* text, const char* option)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || value < 1 || value > 1e9)
+        fail(std::string(option) + " takes a positive number, not \"" + text + "\"");
+    return static_cast<int>(value);
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    std::vector<int> sizes;
+    int repeats = 3;
+    int resyncs = 4;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc)
+            fail("usage: q7bench-transport [--triangles N]... [--repeats K] [--resyncs M]");
+        if (option == "--triangles")
+            sizes.push_back(std::max(kTrianglesPerMesh, intArgument(argv[++i], "--triangles")));
+        else if (option == "--repeats")
+            repeats = intArgument(argv[++i], "--repeats");
+        else if (option == "--resyncs")
+            resyncs = intArgument(argv[++i], "--resyncs");
+        else
+            fail("unknown option " + option);
+    }
+    if (sizes.empty())
+        sizes = {100'000, 1'000'000, 10'000'000};
+
     char scratch[] = "/tmp/q7bench-XXXXXX";
     if (!::mkdtemp(scratch))
-        return 1;
+        fail("cannot make a scratch folder");
     const std::filesystem::path dir = scratch;
     ::setenv("Q7_LOG_DIR", (dir / "logs").c_str(), 0);
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 0);
@@ -200,31 +432,45 @@ int main()
     const std::wstring document(docPath.begin(), docPath.end());
 
     const GridMesh mesh;
-    std::printf("%-10s %12s %15s %12s %12s %7s %10s %15s %15s\n", "triangles", "bytes", "transport MB/s",
-                "memcpy MB/s", "(cold MB/s)", "ratio", "(to cold)", "plugin +MB", "renderer +MB");
-    double ratioAt1e7 = 0;
-    for (const int triangles : {100'000, 1'000'000, 10'000'000}) {
-        Result r = run(triangles, mesh, document);
-        for (int repeat = 1; repeat < kRepeats; ++repeat) {
-            const Result again = run(triangles, mesh, document);
-            r.transportSeconds = std::min(r.transportSeconds, again.transportSeconds);
-            r.memcpySeconds = std::min(r.memcpySeconds, again.memcpySeconds);
-            r.pluginGrowth = std::max(r.pluginGrowth, again.pluginGrowth);
-            r.rendererGrowth = std::max(r.rendererGrowth, again.rendererGrowth);
+    std::printf("%-9s %11s %10s %10s %10s %10s %10s %8s %8s %13s %13s\n", "triangles", "bytes", "reused", "fresh",
+                "first", "re-sync", "memcpy", "first/", "re-sync/", "plugin", "renderer");
+    std::printf("%-9s %11s %10s %10s %10s %10s %10s %8s %8s %13s %13s\n", "", "", "MB/s", "MB/s", "MB/s", "MB/s", "MB/s",
+                "fresh", "reused", "+MB", "+MB");
+    std::string label;
+    double firstRatio = 0;
+    double resyncRatio = 0;
+    for (const int triangles : sizes) {
+        const int meshes = triangles / kTrianglesPerMesh;
+        Limits limits{HUGE_VAL, HUGE_VAL};
+        Syncs syncs{HUGE_VAL, HUGE_VAL, 0, 0};
+        double memcpySeconds = HUGE_VAL;
+        for (int repeat = 0; repeat < repeats; ++repeat) {
+            const Limits l = measureLimits(mesh, meshes);
+            const Syncs s = measureSyncs(mesh, meshes, resyncs, document);
+            limits.reusedSeconds = std::min(limits.reusedSeconds, l.reusedSeconds);
+            limits.freshSeconds = std::min(limits.freshSeconds, l.freshSeconds);
+            syncs.firstSeconds = std::min(syncs.firstSeconds, s.firstSeconds);
+            syncs.resyncSeconds = std::min(syncs.resyncSeconds, s.resyncSeconds);
+            syncs.pluginGrowth = std::max(syncs.pluginGrowth, s.pluginGrowth);
+            syncs.rendererGrowth = std::max(syncs.rendererGrowth, s.rendererGrowth);
+            memcpySeconds = std::min(memcpySeconds, measureMemcpy(mesh, meshes));
         }
-        const double mb = static_cast<double>(r.bytes) / 1e6;
-        const double ratio = r.memcpySeconds / r.transportSeconds;
-        std::printf("%-10.0e %12zu %15.0f %12.0f %12.0f %7.3f %10.3f %7.0f (%.2fx) %7.0f (%.2fx)\n", double(triangles),
-                    r.bytes, mb / r.transportSeconds, mb / r.memcpySeconds, mb / r.memcpyColdSeconds, ratio,
-                    r.memcpyColdSeconds / r.transportSeconds, double(r.pluginGrowth) / 1e6,
-                    double(r.pluginGrowth) / double(r.bytes), double(r.rendererGrowth) / 1e6,
-                    double(r.rendererGrowth) / double(r.bytes));
-        if (triangles == 10'000'000)
-            ratioAt1e7 = ratio;
+        const size_t bytes = mesh.bytes() * static_cast<size_t>(meshes);
+        const double mb = static_cast<double>(bytes) / 1e6;
+        label = sizeLabel(meshes * kTrianglesPerMesh);
+        firstRatio = limits.freshSeconds / syncs.firstSeconds;
+        resyncRatio = limits.reusedSeconds / syncs.resyncSeconds;
+        std::printf("%-9s %11zu %10.0f %10.0f %10.0f %10.0f %10.0f %8.3f %8.3f %5.0f (%.2fx) %5.0f (%.2fx)\n", label.c_str(),
+                    bytes, mb / limits.reusedSeconds, mb / limits.freshSeconds, mb / syncs.firstSeconds,
+                    mb / syncs.resyncSeconds, mb / memcpySeconds, firstRatio, resyncRatio, double(syncs.pluginGrowth) / 1e6,
+                    double(syncs.pluginGrowth) / double(bytes), double(syncs.rendererGrowth) / 1e6,
+                    double(syncs.rendererGrowth) / double(bytes));
+        std::fflush(stdout);
     }
-    q7plugin::testing::rendererRequest({{"request", "shutdown"}});
+    stopRenderer();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-    std::printf("transport/memcpy at 1e7 triangles: %.3f\n", ratioAt1e7);
+    std::printf("transport first sync/fresh limit at %s triangles: %.3f\n", label.c_str(), firstRatio);
+    std::printf("transport re-sync/reused limit at %s triangles: %.3f\n", label.c_str(), resyncRatio);
     return 0;
 }

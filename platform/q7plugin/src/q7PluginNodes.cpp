@@ -3,6 +3,7 @@
 #include "Q7Plugin.h"
 
 #include "ApiCall.h"
+#include "q7wire/IndexRange.h"
 #include "q7wire/WideText.h"
 
 #include <algorithm>
@@ -25,15 +26,6 @@ q7wire::Matrix16 matrixFrom(const float* values, const char* function)
     else
         logError("{}: no matrix; the identity is used", function);
     return m;
-}
-
-bool indicesInRange(const int* indices, size_t count, int vertexCount)
-{
-    bool inRange = true;
-    const auto limit = static_cast<uint32_t>(vertexCount);
-    for (size_t i = 0; i < count; ++i)
-        inRange &= static_cast<uint32_t>(indices[i]) < limit;
-    return inRange;
 }
 
 StreamClient& stream()
@@ -80,7 +72,7 @@ Q7PLUGIN_API int MaxAddIndexTriangles(SessionHandle s, const wchar_t* materialKe
                          vertexCount, indexCount);
                 return kInvalidCall;
             }
-            if (!indicesInRange(indices, static_cast<size_t>(indexCount), vertexCount)) {
+            if (!q7wire::indicesBelow(indices, static_cast<size_t>(indexCount), static_cast<uint32_t>(vertexCount))) {
                 logError("MaxAddIndexTriangles \"{}\": an index lies outside the {} vertices; skipped", key, vertexCount);
                 return kInvalidCall;
             }

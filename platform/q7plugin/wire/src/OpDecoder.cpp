@@ -1,5 +1,6 @@
 #include "q7wire/OpDecoder.h"
 
+#include "q7wire/IndexRange.h"
 #include "q7wire/MeshBlock.h"
 #include "q7wire/WireError.h"
 #include "q7wire/WireFormat.h"
@@ -32,7 +33,7 @@ constexpr uint64_t kReadStep = uint64_t{64} << 20;
 constexpr uint32_t kReserveAhead = 1024;
 
 template <typename T>
-PodArray<T> view(const std::shared_ptr<void>& block, std::byte*& at, size_t count)
+PodArray<T> view(const std::shared_ptr<MeshBlock>& block, std::byte*& at, size_t count)
 {
     PodArray<T> out(block, reinterpret_cast<T*>(at), count);
     at += count * sizeof(T);
@@ -63,16 +64,15 @@ MeshData decodeMeshBody(BoundedReader& in)
     const uint64_t floats = 3 * v + (hasNormals ? 3 * v : 0) + (hasUvs ? 2 * v : 0);
     const uint64_t bytes = floats * sizeof(float) + uint64_t{indexCount} * sizeof(int32_t);
     in.require(bytes, "mesh arrays");
-    const std::shared_ptr<void> block = allocateMeshBlock(static_cast<size_t>(bytes));
+    const std::shared_ptr<MeshBlock> block = MeshBlock::allocate(static_cast<size_t>(bytes));
     // In steps: a length may promise more than the sender ever sends.
     for (uint64_t done = 0; done < bytes;) {
         const uint64_t step = std::min<uint64_t>(bytes - done, kReadStep);
-        std::byte* at = static_cast<std::byte*>(block.get()) + done;
-        prepareMeshBlock(at, static_cast<size_t>(step));
-        in.bytes(at, step, "mesh arrays");
+        block->prepare(static_cast<size_t>(done), static_cast<size_t>(step));
+        in.bytes(block->data() + done, step, "mesh arrays");
         done += step;
     }
-    auto* at = static_cast<std::byte*>(block.get());
+    std::byte* at = block->data();
     mesh.positions = view<float>(block, at, 3 * v);
     if (hasNormals)
         mesh.normals = view<float>(block, at, 3 * v);
@@ -80,10 +80,7 @@ MeshData decodeMeshBody(BoundedReader& in)
         mesh.uvs = view<float>(block, at, 2 * v);
     mesh.indices = view<int32_t>(block, at, indexCount);
 
-    bool inRange = true;
-    for (size_t i = 0; i < mesh.indices.size(); ++i)
-        inRange &= static_cast<uint32_t>(mesh.indices[i]) < mesh.vertexCount;
-    if (!inRange) {
+    if (!indicesBelow(mesh.indices.data(), mesh.indices.size(), mesh.vertexCount)) {
         for (size_t i = 0; i < mesh.indices.size(); ++i) {
             const int32_t index = mesh.indices[i];
             if (static_cast<uint32_t>(index) >= mesh.vertexCount)
