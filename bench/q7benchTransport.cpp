@@ -2,7 +2,7 @@
 // loopback TCP itself allows for the same arrays, measured in the same run:
 //
 //   reused limit  the arrays over a plain loopback socket into one buffer that every batch reuses,
-//                 warmed by a full batch first: the socket's ceiling.
+//                 warmed by a full batch (and 256 MB) first: the socket's ceiling.
 //   fresh limit   the same into fresh memory, one block per mesh kept until the batch ends, each
 //                 mesh's indices read once: the least work of a receiver that keeps the meshes.
 //   first sync    Q7Plugin into a renderer that has just started, from the first MaxBeginNode
@@ -22,6 +22,7 @@
 // "transport re-sync/reused limit at 1e7 triangles: R2" (for the largest size run).
 #include "Q7Plugin.h"
 #include "Q7PluginTesting.h"
+#include "q7wire/IndexRange.h"
 
 #include <arpa/inet.h>
 #include <algorithm>
@@ -95,41 +96,19 @@ struct GridMesh {
 
 // ---------------------------------------------------------------------------------------------
 // The limits: the arrays over a plain loopback connection, one small header and the four arrays
-// per mesh, written with one sendmsg as Q7Plugin writes a mesh; the receiver runs on a thread.
+// per mesh, written with one sendmsg as Q7Plugin writes a mesh. The receiver is a thread that
+// lives as long as the connection, blocked in recv between batches like the renderer's stream
+// thread; it answers one byte once a batch is in, and another once it has let go of the batch.
+
+struct BatchHeader {
+    uint32_t kind; // 0: stop, 1: into the reused buffer, 2: into fresh memory
+    uint32_t meshes;
+};
 
 struct MeshHeader {
     uint64_t bytes;
     uint32_t vertexCount;
     uint32_t indexCount;
-};
-
-struct Connection {
-    int sender = -1;
-    int receiver = -1;
-
-    Connection()
-    {
-        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof address;
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0 ||
-            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len) != 0)
-            fail("cannot listen on the loopback interface");
-        sender = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (::connect(sender, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            fail("cannot connect on the loopback interface");
-        receiver = ::accept(listener, nullptr, nullptr);
-        ::close(listener);
-    }
-    ~Connection()
-    {
-        ::close(sender);
-        ::close(receiver);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
 };
 
 void sendAll(int fd, std::vector<iovec> parts)
@@ -165,79 +144,135 @@ void receiveAll(int fd, void* out, size_t size)
     }
 }
 
-void sendBatch(int fd, const GridMesh& mesh, int meshes)
-{
-    MeshHeader header{mesh.bytes(), static_cast<uint32_t>(mesh.vertexCount), static_cast<uint32_t>(mesh.indices.size())};
-    for (int k = 0; k < meshes; ++k)
-        sendAll(fd, {{&header, sizeof header},
-                     {const_cast<float*>(mesh.positions.data()), mesh.positions.size() * sizeof(float)},
-                     {const_cast<float*>(mesh.normals.data()), mesh.normals.size() * sizeof(float)},
-                     {const_cast<float*>(mesh.uvs.data()), mesh.uvs.size() * sizeof(float)},
-                     {const_cast<int*>(mesh.indices.data()), mesh.indices.size() * sizeof(int)}});
-}
-
-// Every mesh of a batch into one buffer, at the same place each batch.
-void receiveReused(int fd, char* buffer, int meshes)
-{
-    size_t at = 0;
-    for (int k = 0; k < meshes; ++k) {
-        MeshHeader header{};
-        receiveAll(fd, &header, sizeof header);
-        receiveAll(fd, buffer + at, header.bytes);
-        at += header.bytes;
+class LoopbackReceiver {
+public:
+    explicit LoopbackReceiver(size_t largestBatch) : buffer_(new char[largestBatch])
+    {
+        std::memset(buffer_.get(), 0, largestBatch);
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len) != 0)
+            fail("cannot listen on the loopback interface");
+        sender_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(sender_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            fail("cannot connect on the loopback interface");
+        receiver_ = ::accept(listener, nullptr, nullptr);
+        ::close(listener);
+        thread_ = std::thread([this] { serve(); });
     }
-}
-
-// Each mesh into a block of its own, its pages made just before the bytes arrive (the cheapest
-// way to get new memory), its indices checked against the vertex count once they are in.
-std::vector<std::pair<void*, size_t>> receiveFresh(int fd, int meshes)
-{
-    std::vector<std::pair<void*, size_t>> blocks;
-    for (int k = 0; k < meshes; ++k) {
-        MeshHeader header{};
-        receiveAll(fd, &header, sizeof header);
-        void* block = ::mmap(nullptr, header.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (block == MAP_FAILED)
-            fail("out of memory");
-        ::madvise(block, header.bytes, MADV_POPULATE_WRITE);
-        receiveAll(fd, block, header.bytes);
-        blocks.emplace_back(block, header.bytes);
-        const auto* indices = reinterpret_cast<const uint32_t*>(static_cast<char*>(block) + header.bytes) - header.indexCount;
-        bool inRange = true;
-        for (uint32_t i = 0; i < header.indexCount; ++i)
-            inRange &= indices[i] < header.vertexCount;
-        if (!inRange)
-            fail("an index out of range arrived");
+    ~LoopbackReceiver()
+    {
+        const BatchHeader stop{0, 0};
+        sendAll(sender_, {{const_cast<BatchHeader*>(&stop), sizeof stop}});
+        thread_.join();
+        ::close(sender_);
+        ::close(receiver_);
     }
-    return blocks;
-}
+    LoopbackReceiver(const LoopbackReceiver&) = delete;
+    LoopbackReceiver& operator=(const LoopbackReceiver&) = delete;
+
+    // One batch, from its first byte sent until the receiver has it all.
+    double timeBatch(const GridMesh& mesh, int meshes, bool fresh)
+    {
+        BatchHeader batch{fresh ? 2u : 1u, static_cast<uint32_t>(meshes)};
+        MeshHeader header{mesh.bytes(), static_cast<uint32_t>(mesh.vertexCount), static_cast<uint32_t>(mesh.indices.size())};
+        const auto start = Clock::now();
+        sendAll(sender_, {{&batch, sizeof batch}});
+        for (int k = 0; k < meshes; ++k)
+            sendAll(sender_, {{&header, sizeof header},
+                              {const_cast<float*>(mesh.positions.data()), mesh.positions.size() * sizeof(float)},
+                              {const_cast<float*>(mesh.normals.data()), mesh.normals.size() * sizeof(float)},
+                              {const_cast<float*>(mesh.uvs.data()), mesh.uvs.size() * sizeof(float)},
+                              {const_cast<int*>(mesh.indices.data()), mesh.indices.size() * sizeof(int)}});
+        char answer = 0;
+        receiveAll(sender_, &answer, 1); // everything is in
+        const double seconds = secondsSince(start);
+        receiveAll(sender_, &answer, 1); // and let go of again
+        return seconds;
+    }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            BatchHeader batch{};
+            receiveAll(receiver_, &batch, sizeof batch);
+            if (batch.kind == 0)
+                return;
+            std::vector<std::pair<void*, size_t>> blocks;
+            if (batch.kind == 1)
+                receiveReused(batch.meshes);
+            else
+                blocks = receiveFresh(batch.meshes);
+            const char in = 'I';
+            sendAll(receiver_, {{const_cast<char*>(&in), 1}});
+            for (const auto& [block, bytes] : blocks)
+                ::munmap(block, bytes);
+            const char done = 'D';
+            sendAll(receiver_, {{const_cast<char*>(&done), 1}});
+        }
+    }
+
+    // Every mesh of a batch into one buffer, at the same place each batch.
+    void receiveReused(uint32_t meshes)
+    {
+        size_t at = 0;
+        for (uint32_t k = 0; k < meshes; ++k) {
+            MeshHeader header{};
+            receiveAll(receiver_, &header, sizeof header);
+            receiveAll(receiver_, buffer_.get() + at, header.bytes);
+            at += header.bytes;
+        }
+    }
+
+    // Each mesh into a block of its own, its pages made just before the bytes arrive (the cheapest
+    // way to get new memory), its indices checked once they are in, as the renderer checks them.
+    std::vector<std::pair<void*, size_t>> receiveFresh(uint32_t meshes)
+    {
+        std::vector<std::pair<void*, size_t>> blocks;
+        for (uint32_t k = 0; k < meshes; ++k) {
+            MeshHeader header{};
+            receiveAll(receiver_, &header, sizeof header);
+            void* block = ::mmap(nullptr, header.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (block == MAP_FAILED)
+                fail("out of memory");
+            ::madvise(block, header.bytes, MADV_POPULATE_WRITE);
+            receiveAll(receiver_, block, header.bytes);
+            blocks.emplace_back(block, header.bytes);
+            const auto* indices = reinterpret_cast<const int32_t*>(static_cast<char*>(block) + header.bytes) - header.indexCount;
+            if (!q7wire::indicesBelow(indices, header.indexCount, header.vertexCount))
+                fail("an index out of range arrived");
+        }
+        return blocks;
+    }
+
+    std::unique_ptr<char[]> buffer_;
+    int sender_ = -1;
+    int receiver_ = -1;
+    std::thread thread_;
+};
 
 struct Limits {
     double reusedSeconds = 0;
     double freshSeconds = 0;
 };
 
-Limits measureLimits(const GridMesh& mesh, int meshes)
+// The reused limit is the fastest of three batches after a warm-up of at least a full batch and
+// 256 MB (the connection lives through the whole run, so the kernel has tuned its buffers as it
+// has for the renderer's long-lived stream).
+Limits measureLimits(LoopbackReceiver& loopback, const GridMesh& mesh, int meshes)
 {
-    Limits limits;
-    Connection connection;
+    Limits limits{HUGE_VAL, HUGE_VAL};
     const size_t batchBytes = mesh.bytes() * static_cast<size_t>(meshes);
-    std::unique_ptr<char[]> buffer(new char[batchBytes]);
-    for (int pass = 0; pass < 2; ++pass) { // the first pass only warms the buffer and the connection
-        const auto start = Clock::now();
-        std::thread receiver([&] { receiveReused(connection.receiver, buffer.get(), meshes); });
-        sendBatch(connection.sender, mesh, meshes);
-        receiver.join();
-        limits.reusedSeconds = secondsSince(start);
-    }
-    std::vector<std::pair<void*, size_t>> blocks;
-    const auto start = Clock::now();
-    std::thread receiver([&] { blocks = receiveFresh(connection.receiver, meshes); });
-    sendBatch(connection.sender, mesh, meshes);
-    receiver.join();
-    limits.freshSeconds = secondsSince(start);
-    for (const auto& [block, bytes] : blocks)
-        ::munmap(block, bytes);
+    for (size_t warmed = 0; warmed < std::max<size_t>(batchBytes, 256'000'000); warmed += batchBytes)
+        loopback.timeBatch(mesh, meshes, false);
+    for (int pass = 0; pass < 3; ++pass)
+        limits.reusedSeconds = std::min(limits.reusedSeconds, loopback.timeBatch(mesh, meshes, false));
+    limits.freshSeconds = loopback.timeBatch(mesh, meshes, true);
     return limits;
 }
 
@@ -432,6 +467,7 @@ int main(int argc, char** argv)
     const std::wstring document(docPath.begin(), docPath.end());
 
     const GridMesh mesh;
+    LoopbackReceiver loopback(mesh.bytes() * static_cast<size_t>(*std::max_element(sizes.begin(), sizes.end()) / kTrianglesPerMesh));
     std::printf("%-9s %11s %10s %10s %10s %10s %10s %8s %8s %13s %13s\n", "triangles", "bytes", "reused", "fresh",
                 "first", "re-sync", "memcpy", "first/", "re-sync/", "plugin", "renderer");
     std::printf("%-9s %11s %10s %10s %10s %10s %10s %8s %8s %13s %13s\n", "", "", "MB/s", "MB/s", "MB/s", "MB/s", "MB/s",
@@ -445,7 +481,7 @@ int main(int argc, char** argv)
         Syncs syncs{HUGE_VAL, HUGE_VAL, 0, 0};
         double memcpySeconds = HUGE_VAL;
         for (int repeat = 0; repeat < repeats; ++repeat) {
-            const Limits l = measureLimits(mesh, meshes);
+            const Limits l = measureLimits(loopback, mesh, meshes);
             const Syncs s = measureSyncs(mesh, meshes, resyncs, document);
             limits.reusedSeconds = std::min(limits.reusedSeconds, l.reusedSeconds);
             limits.freshSeconds = std::min(limits.freshSeconds, l.freshSeconds);
