@@ -71,6 +71,7 @@ void registerObjectCommands(HostDocuments& documents);
 void registerAttributeCommands(HostDocuments& documents);
 void registerLayerCommands(HostDocuments& documents);
 void registerTableCommands(HostDocuments& documents);
+void registerRenderMaterialCommands(HostDocuments& documents);
 void registerBlockCommands(HostDocuments& documents);
 void registerViewCommands(HostDocuments& documents);
 

@@ -9,6 +9,7 @@ void registerDocumentCommands(HostDocuments& documents)
     doccmd::registerAttributeCommands(documents);
     doccmd::registerLayerCommands(documents);
     doccmd::registerTableCommands(documents);
+    doccmd::registerRenderMaterialCommands(documents);
     doccmd::registerBlockCommands(documents);
     doccmd::registerViewCommands(documents);
 }

@@ -276,6 +276,10 @@ const char* const componentTypeNames[] = {"invalid", "brepFace", "meshFace", "su
 
 } // namespace
 
+json renderContentJson(const CRhRdkContent& content) { return contentJson(content); }
+
+std::shared_ptr<CRhRdkContent> renderContentFromJson(const json& entry) { return readContent(entry); }
+
 json writeRenderContent(const CRhinoDoc& doc)
 {
     using rhinohost::RenderContentAccess;

@@ -2,10 +2,13 @@
 // (docs/rdk.md). The scene writer and reader call these two for that section.
 #pragma once
 
+#include <memory>
+
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 class CRhinoDoc;
+class CRhRdkContent;
 
 namespace rhinoimport {
 
@@ -19,6 +22,12 @@ public:
 // material-table materials (render material link, textures, physically based settings, legacy
 // values), by material-table index.
 nlohmann::json writeRenderContent(const CRhinoDoc& doc);
+
+// One render content in the form of the section's "materials" entries, and back: a content made
+// from it has the same instance id, settings, fields, channels and children. The second throws
+// for an entry it cannot read.
+nlohmann::json renderContentJson(const CRhRdkContent& content);
+std::shared_ptr<CRhRdkContent> renderContentFromJson(const nlohmann::json& entry);
 
 // Reads the section into a document whose material table is already built. Throws
 // RenderContentError ("renderContent...: problem") at the first entry it cannot read; the

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <utility>
 
 #include "MeshEntry.h"
 #include "Q7Plugin.h"
 #include "Q7RhVisitorV2.h"
+#include "SessionWriteLock.h"
 #include "exporterSimple/Q7RhinoMtlHelperTidelink.h"
 #include "geometry/q7GeometryConversion.h"
 #include "geometry/q7LengthUnit.h"
@@ -41,9 +43,11 @@ bool sameMaterial(const MaterialIdentifier& a, const MaterialIdentifier& b)
 
 // Ends the node the task opened when a mesh fails to send, so that the renderer's stream does not
 // carry an open node into the next batch.
+// Nothing else is sent into the session while the node is open.
 class OpenNode {
 public:
-    OpenNode(void* linked, const std::wstring& id, bool flag) : session(linked)
+    OpenNode(void* linked, const std::wstring& id, bool flag)
+        : session(linked), write(static_cast<SessionHandle>(linked))
     {
         MaxBeginNode(static_cast<SessionHandle>(session), id.c_str(), kIdentityMatrix, flag);
     }
@@ -53,6 +57,7 @@ public:
 
 private:
     void* session;
+    SessionWriteLock write;
 };
 
 } // namespace
@@ -144,7 +149,17 @@ tf::Taskflow BlockBatchPolicy::build_tasks()
             needsWork = it->second->dirty || !it->second->built;
         if (!needsWork)
             continue;
-        graph.emplace([this, b = bucket] { exportBlockDefinitionTask(*b); });
+        // A failure stays with its definition: logged, its nodes closed and still dirty for the
+        // next flush, while the other tasks of the run go on.
+        graph.emplace([this, b = bucket] {
+            try {
+                exportBlockDefinitionTask(*b);
+            } catch (const std::exception& e) {
+                Q7_LOG_ERROR("block definition {} was not built: {}", b->id, e.what());
+            } catch (...) {
+                Q7_LOG_ERROR("block definition {} was not built: unknown exception", b->id);
+            }
+        });
     }
     return graph;
 }

@@ -7,6 +7,7 @@
 #include "MeshEntry.h"
 #include "Q7Plugin.h"
 #include "Q7RhVisitorV2.h"
+#include "SessionWriteLock.h"
 #include "common/q7TextConversion.h"
 #include "logging/q7LogFormatters.h"
 #include "logging/q7Logging.h"
@@ -122,7 +123,9 @@ void DynamicBatchPolicy::exportBucketTask(unsigned int serial, Bucket& bucket)
             if (const CRhinoObject* object = CRhinoObject::FromId(serial, id))
                 walker.visitObject(object);
 
-        // A bucket whose objects are all gone still sends its node, empty.
+        // A bucket whose objects are all gone still sends its node, empty. Nothing else is sent
+        // into the session while the node is open.
+        SessionWriteLock write(s);
         MaxBeginNode(s, bucket.nodeName.c_str(), kIdentityMatrix, true);
         open = true;
         for (MeshEntry& entry : entries)

@@ -3,11 +3,14 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <utility>
 
 #include "FirstSyncMarker.h"
+#include "SessionWriteLock.h"
 #include "analytics/Q7ReporterPair.h"
 #include "common/q7PlugInAccess.h"
 #include "connectRenderer.h"
+#include "geometry/q7LengthUnit.h"
 #include "lights.h"
 #include "logging/q7Logging.h"
 #include "namedViews.h"
@@ -34,15 +37,6 @@ void reportTimed(const char* event, const char* operation, Clock::time_point sta
     reporter.addProperty("q7_version", getRendererVersion());
     reporter.addProperty("operation", operation);
     reporter.addProperty("duration", durationMs(startMark));
-}
-
-float centimetresPerUnit(const CRhinoDoc* doc)
-{
-#if Q7_RHINO_VERSION == 6
-    return static_cast<float>(doc->ModelUnits().MetersPerUnit() * 100);
-#else
-    return static_cast<float>(doc->ModelUnits().MetersPerUnit(ON_DBL_QNAN) * 100);
-#endif
 }
 
 } // namespace
@@ -114,6 +108,21 @@ void SyncController::printVersion() { RhinoApp().Print(static_cast<const wchar_t
 
 bool SyncController::start(CRhinoDoc* document)
 {
+    try {
+        return startSession(document);
+    } catch (const std::exception& e) {
+        // Before the session existed nothing needs undoing; after, the session must not stay
+        // open half started.
+        if (!session)
+            throw;
+        Q7_LOG_ERROR("the session could not be started: {}", e.what());
+        stop();
+        return false;
+    }
+}
+
+bool SyncController::startSession(CRhinoDoc* document)
+{
     Clock::time_point startMark;
     return runOperation(
         OpStart, document,
@@ -155,12 +164,19 @@ bool SyncController::stop()
             startMark = Clock::now();
             doc = nullptr;
             viewSyncHolder.reset();
-            // The exporter itself stays until the next start.
+            // The exporter itself stays until the next start. Switching it off lets the tasks of a
+            // flush that pumps messages below us finish first.
             if (batch && batch->isEnabled())
                 batch->enable(false);
             if (session) {
-                DestroySession(session);
-                session = nullptr;
+                // A send below us on this thread may still use the session: it goes when the
+                // send has ended.
+                const SessionHandle closing = std::exchange(session, nullptr);
+                auto destroy = [closing] { DestroySession(closing); };
+                if (batch)
+                    batch->afterSend(destroy);
+                else
+                    destroy();
             }
             return true;
         },
@@ -237,7 +253,8 @@ bool SyncController::viewSyncOff()
 bool SyncController::sendLights()
 {
     return runOperation(OpSendLights, [&] {
-        ::sendLights(session, doc, centimetresPerUnit(doc));
+        SessionWriteLock write(session);
+        ::sendLights(session, doc, centimetresPerModelUnit(doc->ModelUnits()));
         return true;
     });
 }
@@ -245,7 +262,8 @@ bool SyncController::sendLights()
 bool SyncController::sendScenes()
 {
     return runOperation(OpSendScenes, [&] {
-        ::sendScenes(session, doc, centimetresPerUnit(doc));
+        SessionWriteLock write(session);
+        ::sendScenes(session, doc, centimetresPerModelUnit(doc->ModelUnits()));
         return true;
     });
 }

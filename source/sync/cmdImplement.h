@@ -58,6 +58,8 @@ private:
     bool runOperation(SyncOperation op, CRhinoDoc* target, Work&& work, After&& after);
     template <class Work>
     bool runOperation(SyncOperation op, Work&& work);
+    // The start itself; start adds what an exception after the session exists must undo.
+    bool startSession(CRhinoDoc* document);
     // Runs work; a failure is logged and answers false, and one with a known cause (an exception
     // of the standard library's kind) also stops the session.
     template <class Work>

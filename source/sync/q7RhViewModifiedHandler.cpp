@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "SessionWriteLock.h"
 #include "Version4.h"
 #include "common/q7PlugInAccess.h"
 #include "geometry/q7GeometryConversion.h"
@@ -56,6 +57,8 @@ void Q7RhViewModifiedHandler::sendCamera(const ON_Viewport& viewport)
 {
     const SessionHandle session = batch->session();
     const float scale = batch->unitScale();
+    // Never inside a node the batch worker has open: the camera follows it.
+    SessionWriteLock write(session);
     if (isRendererVersionAtLeast(kMinRendererVersion))
         sendEntityCamera(*projectionState, viewport, session, scale);
     else

@@ -1,0 +1,314 @@
+// The sync controller's session in this process, against a renderer of the test's own: start
+// sends the model, stop closes the session, and a stop entered while a flush lets Rhino process
+// messages (the stop command, the document closing) lets the flush end before the session goes.
+#include <gtest/gtest.h>
+
+#include "LinkedRendererTest.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DocumentBuilder.h"
+#include "ProcessRunner.h"
+#include "common/q7PlugInAccess.h"
+#include "geometry/q7LengthUnit.h"
+#include "plugin/Q7TidelinkPlugin.h"
+#include "rhinoHost/DocumentEditor.h"
+#include "rhinoHost/Notifications.h"
+#include "rhinoHost/RhinoHost.h"
+#include "rhinoSdk.h"
+#include "sync/SessionWriteLock.h"
+#include "sync/SyncState.h"
+#include "sync/cmdImplement.h"
+#include "timers/Q7RhTimerUtil.h"
+#include "winSim.h"
+
+namespace {
+
+class SyncControllerSession : public LinkedRendererTest {
+protected:
+    void SetUp() override
+    {
+        // The marker file and the wait dialog's animation live in the plug-in folder.
+        const auto folder = dir / "plugin";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(binaryFolder() / "waiting.gif", folder / "waiting.gif");
+        rhinohost::setPlugInFile(plugInInstance(), folder / "Q7Conv.rhp");
+        winsim::setModalAnswerer([this](const winsim::ModalQuestion& q) {
+            std::lock_guard lock(questionsMutex);
+            questions.push_back(q.text);
+            return winsim::defaultAnswer(q.flags);
+        });
+        startRenderer();
+        edit.setPathName(document());
+        rhinohost::setActiveDoc(&doc);
+        q7plugin::testing::setJournalEnabled(true);
+    }
+    void TearDown() override
+    {
+        syncControllerInstance().stop();
+        rhinohost::setActiveDoc(nullptr);
+        winsim::setModalAnswerer({});
+        rhinohost::setPlugInFile(plugInInstance(), binaryFolder() / "Q7Conv.rhp");
+    }
+
+    // The names of the journal's calls on the session, in order.
+    static std::vector<std::string> calls(uint64_t session)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : q7plugin::testing::journal())
+            if (entry.session == session)
+                names.push_back(entry.function);
+        return names;
+    }
+
+    CRhinoDoc doc;
+    rhinohost::DocumentEditor edit{doc};
+    DocumentBuilder build{doc};
+    std::mutex questionsMutex;
+    std::vector<std::wstring> questions;
+};
+
+TEST_F(SyncControllerSession, StartSendsTheModelAndStopClosesTheSession)
+{
+    build.layer(L"L").mesh(L"a").on(L"L").done();
+    SyncController& controller = syncControllerInstance();
+    ASSERT_TRUE(controller.start(&doc));
+    const SessionHandle session = controller.sessionHandle();
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(syncStateInstance().connected);
+    const Q7RhExporterBatch* batch = controller.batchExporter();
+    ASSERT_NE(batch, nullptr);
+    EXPECT_TRUE(batch->isEnabled());
+    EXPECT_TRUE(batch->isIdleSyncActive());
+    const auto scene = documentDump();
+    ASSERT_TRUE(scene.is_object());
+    EXPECT_EQ(scene["nodes"].size(), 1u);
+
+    const uint64_t number = q7plugin::testing::sessionNumber(session);
+    ASSERT_TRUE(controller.stop());
+    EXPECT_EQ(controller.sessionHandle(), nullptr);
+    EXPECT_FALSE(syncStateInstance().connected);
+    EXPECT_EQ(controller.batchExporter(), batch) << "the exporter stays until the next start";
+    EXPECT_FALSE(batch->isEnabled());
+    EXPECT_EQ(calls(number).back(), "DestroySession");
+}
+
+// The stop that comes while the flush pumps messages: from the stop command's timer or from the
+// document closing. The worker's tasks end first, the flush leaves out the references, the send
+// and the wait, and the session goes only when the flush has returned.
+TEST_F(SyncControllerSession, StopWhileAFlushPumpsLetsTheFlushEndFirst)
+{
+    const struct {
+        const char* what;
+        std::function<void()> stop;
+        // What the caller itself reads of the session before it stops.
+        std::vector<std::string> reads;
+    } callers[] = {
+        {"stop command", [] { syncControllerInstance().stop(); }, {}},
+        // The close statistics read the node counts first.
+        {"document closed", [] { rhinohost::closeDocument(*RhinoApp().ActiveDoc()); }, {"GetNodeStatics"}},
+    };
+    for (const auto& caller : callers) {
+        SCOPED_TRACE(caller.what);
+        CRhinoDoc document;
+        rhinohost::DocumentEditor editor(document);
+        editor.setPathName(this->document());
+        rhinohost::setActiveDoc(&document);
+        DocumentBuilder builder(document);
+        builder.layer(L"L").mesh(L"a").on(L"L").mesh(L"b").on(L"L").done();
+
+        SyncController& controller = syncControllerInstance();
+        ASSERT_TRUE(controller.start(&document));
+        const SessionHandle session = controller.sessionHandle();
+        const uint64_t number = q7plugin::testing::sessionNumber(session);
+        const Q7RhExporterBatch* batch = controller.batchExporter();
+
+        // The worker cannot open its node while this holder has the session, so the flush pumps.
+        std::atomic<bool> release{false}, holding{false};
+        std::thread holder([&] {
+            SessionWriteLock write(session);
+            holding = true;
+            while (!release)
+                std::this_thread::yield();
+        });
+        while (!holding)
+            std::this_thread::yield();
+
+        bool stopped = false;
+        std::function<void()> stopDuringFlush = [&] {
+            if (!batch->isFlushRunning()) {
+                Q7RhTimerUtil::setTimeout(1, stopDuringFlush);
+                return;
+            }
+            release = true;
+            caller.stop();
+            stopped = true;
+            // Switched off, the exporter has waited for the worker; the session is still there.
+            EXPECT_FALSE(batch->isFlushRunning());
+            std::vector<std::string> sent = calls(number);
+            std::erase_if(sent, [&](const std::string& call) {
+                return std::find(caller.reads.begin(), caller.reads.end(), call) != caller.reads.end();
+            });
+            EXPECT_EQ(sent.back(), "MaxEndNode");
+        };
+        Q7RhTimerUtil::setTimeout(1, stopDuringFlush);
+        q7plugin::testing::clearJournal();
+        editor.transformObject(builder.object(L"a"), ON_Xform::TranslationTransformation(0, 0, 1));
+        rhinohost::notifyIdle(0);
+        holder.join();
+
+        ASSERT_TRUE(stopped);
+        EXPECT_FALSE(syncStateInstance().connected);
+        EXPECT_EQ(controller.sessionHandle(), nullptr);
+        // The caller's reads go while the worker may already build the node.
+        std::vector<std::string> sent, read;
+        for (auto& call : calls(number))
+            (std::find(caller.reads.begin(), caller.reads.end(), call) != caller.reads.end() ? read : sent)
+                .push_back(call);
+        EXPECT_EQ(read, caller.reads);
+        EXPECT_EQ(sent, (std::vector<std::string>{"Q7ProcessedSyncConnect", "MaxBeginNode", "MaxAddIndexTriangles",
+                                                  "MaxAddIndexTriangles", "MaxEndNode", "DestroySession"}));
+        rhinohost::setActiveDoc(&doc);
+    }
+}
+
+// A grid of n by n quads.
+ON_Mesh grid(int n)
+{
+    ON_Mesh mesh;
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x)
+            mesh.m_V.Append(ON_3fPoint(static_cast<float>(x), static_cast<float>(y), 0));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            ON_MeshFace face;
+            face.vi[0] = y * (n + 1) + x;
+            face.vi[1] = face.vi[0] + 1;
+            face.vi[2] = face.vi[1] + n + 1;
+            face.vi[3] = face.vi[0] + n + 1;
+            mesh.m_F.Append(face);
+        }
+    return mesh;
+}
+
+// The user-interface thread's sends while the worker builds nodes: the camera after each view
+// change and the lights on request, fired by timers as the flush lets Rhino process messages.
+// Each waits for the worker's open node to end: no call of another thread lies between a
+// MaxBeginNode and its MaxEndNode.
+TEST_F(SyncControllerSession, CameraAndLightsNeverLandInsideAnOpenNode)
+{
+    build.layer(L"L").light(L"lamp", ON::light_style::world_point_light).on(L"L");
+    const ON_Mesh heavy = grid(40);
+    for (int i = 0; i < 300; ++i)
+        build.mesh(L"m" + std::to_wstring(i), heavy).on(L"L");
+    build.view(L"Perspective", ON::perspective_view, true).done();
+    SyncController& controller = syncControllerInstance();
+    ASSERT_TRUE(controller.start(&doc));
+    const uint64_t number = q7plugin::testing::sessionNumber(controller.sessionHandle());
+    const Q7RhExporterBatch* batch = controller.batchExporter();
+    CRhinoView& view = build.viewNamed(L"Perspective");
+
+    int sendsDuringFlush = 0;
+    bool flushSeen = false;
+    std::function<void()> sendWhileFlushing = [&] {
+        if (batch->isFlushRunning()) {
+            flushSeen = true;
+            ++sendsDuringFlush;
+            ON_Viewport viewport = view.ActiveViewport().VP();
+            viewport.SetCameraLocation(viewport.CameraLocation() + ON_3dVector(0, 0, 1));
+            edit.setViewport(view, viewport);
+            controller.sendLights();
+        } else if (flushSeen) {
+            return;
+        }
+        Q7RhTimerUtil::setTimeout(1, sendWhileFlushing);
+    };
+    Q7RhTimerUtil::setTimeout(1, sendWhileFlushing);
+    q7plugin::testing::clearJournal();
+    for (int i = 0; i < 300; ++i)
+        edit.transformObject(build.object(L"m" + std::to_wstring(i)), ON_Xform::TranslationTransformation(0, 0, 1));
+    rhinohost::notifyIdle(0);
+    ASSERT_TRUE(flushSeen);
+    EXPECT_GT(sendsDuringFlush, 0);
+
+    size_t nodes = 0;
+    const q7plugin::testing::JournalEntry* open = nullptr;
+    const auto entries = q7plugin::testing::journal();
+    for (const auto& entry : entries) {
+        if (entry.session != number)
+            continue;
+        if (entry.function == "MaxBeginNode") {
+            EXPECT_EQ(open, nullptr) << "nested node";
+            open = &entry;
+        } else if (open && entry.thread != open->thread) {
+            ADD_FAILURE() << entry.function << " inside node " << open->args["nodeId"];
+        }
+        if (entry.function == "MaxEndNode") {
+            open = nullptr;
+            ++nodes;
+        }
+    }
+    // Each moved object goes to its key's newest bucket: three emptied buckets and three new ones.
+    EXPECT_EQ(nodes, 6u);
+}
+
+// Every length the plug-in sends uses one factor: the lights of the controller, the camera and
+// mesh positions of the exporter.
+TEST_F(SyncControllerSession, OneLengthFactorForLightsCameraAndMeshes)
+{
+    using U = ON::LengthUnitSystem;
+    ON_UnitSystem custom(U::CustomUnits);
+    custom.SetCustomUnitSystem(2.5);
+    const struct {
+        const char* what;
+        ON_UnitSystem units;
+        float factor;
+    } cases[] = {
+        {"millimetres", ON_UnitSystem(U::Millimeters), 0.1f},
+        {"centimetres", ON_UnitSystem(U::Centimeters), 1.0f},
+        {"metres", ON_UnitSystem(U::Meters), 100.0f},
+        {"inches", ON_UnitSystem(U::Inches), 2.54f},
+        {"custom 2.5 m", custom, 250.0f},
+        {"unset", ON_UnitSystem(U::Unset), 100.0f},
+    };
+    build.layer(L"L").light(L"lamp", ON::light_style::world_point_light).done();
+    SyncController& controller = syncControllerInstance();
+    ASSERT_TRUE(controller.start(&doc));
+    const CRhinoObject& lamp = build.object(L"lamp");
+    edit.transformObject(lamp, ON_Xform::TranslationTransformation(1, 2, 3));
+    const uint64_t number = q7plugin::testing::sessionNumber(controller.sessionHandle());
+    // The light's translation in centimetres per model unit (X and Y exchanged).
+    auto sentTranslation = [&] {
+        std::vector<float> t;
+        for (const auto& entry : q7plugin::testing::journal())
+            if (entry.session == number && entry.function == "Q7SetEntityFloatArrayProperty")
+                t = {entry.args["values"][12].get<float>(), entry.args["values"][13].get<float>(),
+                     entry.args["values"][14].get<float>()};
+        return t;
+    };
+    edit.setModelUnits(ON_UnitSystem(U::Meters));
+    q7plugin::testing::clearJournal();
+    ASSERT_TRUE(controller.sendLights());
+    const std::vector<float> metres = sentTranslation();
+    ASSERT_EQ(metres.size(), 3u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit.setModelUnits(c.units);
+        EXPECT_FLOAT_EQ(controller.batchExporter()->unitScale(), c.factor);
+        q7plugin::testing::clearJournal();
+        ASSERT_TRUE(controller.sendLights());
+        const std::vector<float> t = sentTranslation();
+        ASSERT_EQ(t.size(), 3u);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(t[k], metres[k] / 100.0f * c.factor) << k;
+    }
+}
+
+} // namespace
