@@ -51,6 +51,8 @@ nlohmann::json ControlRequests::answer(const nlohmann::json& request)
             }));
         if (name == "scenes")
             return code(store_.update(document, [&](Scene& s) { s.setScenes(request.at("path").get<std::string>(), request.at("scenes")); }));
+        if (name == "summary")
+            return {{"code", 0}, {"scenes", store_.summary()}};
         if (name == "dump")
             return {{"code", 0}, {"dump", store_.dump()}};
         if (name == "set") {

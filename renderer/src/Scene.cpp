@@ -82,15 +82,35 @@ void Scene::apply(std::vector<q7wire::MaterialState> materials, std::vector<q7wi
 
 void Scene::place(const std::string& id, Node node)
 {
+    for (const q7wire::MeshData& mesh : *node.meshes) {
+        ++node.totals.meshes;
+        node.totals.triangles += mesh.triangleCount();
+        node.totals.meshBytes += mesh.positions.bytes() + mesh.normals.bytes() + mesh.uvs.bytes() + mesh.indices.bytes();
+    }
+    totals_.meshes += node.totals.meshes;
+    totals_.triangles += node.totals.triangles;
+    totals_.meshBytes += node.totals.meshBytes;
     auto it = nodes_.find(id);
     // A node built again keeps its place; a new one goes last.
-    node.order = it == nodes_.end() ? nextOrder_++ : it->second.order;
+    if (it == nodes_.end()) {
+        node.order = nextOrder_++;
+    } else {
+        node.order = it->second.order;
+        forget(it->second);
+    }
     nodes_[id] = std::move(node);
+}
+
+void Scene::forget(const Node& node)
+{
+    totals_.meshes -= node.totals.meshes;
+    totals_.triangles -= node.totals.triangles;
+    totals_.meshBytes -= node.totals.meshBytes;
 }
 
 void Scene::applyOp(q7wire::NodeOp&& node)
 {
-    place(node.id, Node{0, node.matrix, node.flag, std::move(node.meshes), {}});
+    place(node.id, Node{0, node.matrix, node.flag, std::move(node.meshes), {}, {}});
 }
 
 void Scene::applyOp(q7wire::DuplicateOp&& duplicate)
@@ -101,13 +121,18 @@ void Scene::applyOp(q7wire::DuplicateOp&& duplicate)
         return;
     }
     // The copy shares the source's meshes and keeps them when the source is deleted later.
-    place(duplicate.newId, Node{0, duplicate.matrix, duplicate.flag, source->second.meshes, duplicate.sourceId});
+    place(duplicate.newId, Node{0, duplicate.matrix, duplicate.flag, source->second.meshes, duplicate.sourceId, {}});
 }
 
 void Scene::applyOp(q7wire::DeleteOp&& deletion)
 {
-    if (nodes_.erase(deletion.id) == 0)
+    const auto it = nodes_.find(deletion.id);
+    if (it == nodes_.end()) {
         spdlog::info("deletion of unknown node \"{}\"", deletion.id);
+    } else {
+        forget(it->second);
+        nodes_.erase(it);
+    }
     deletions_.push_back(std::move(deletion.id));
 }
 

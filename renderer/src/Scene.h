@@ -27,6 +27,14 @@ public:
 
     size_t nodeCount() const { return nodes_.size(); }
     uint64_t batches() const { return batches_; }
+    // What the nodes show, kept up to date as they change (a duplicate counts the meshes it shows):
+    // cheap enough to ask for while batches arrive.
+    struct Totals {
+        uint64_t meshes = 0;
+        uint64_t triangles = 0;
+        uint64_t meshBytes = 0; // the arrays: positions, normals, uvs and indices
+    };
+    const Totals& totals() const { return totals_; }
     nlohmann::json dump() const;
 
 private:
@@ -36,12 +44,14 @@ private:
         bool flag = true;
         std::shared_ptr<const std::vector<q7wire::MeshData>> meshes;
         std::string duplicateOf;
+        Totals totals;
     };
 
     void applyOp(q7wire::NodeOp&& node);
     void applyOp(q7wire::DuplicateOp&& duplicate);
     void applyOp(q7wire::DeleteOp&& deletion);
     void place(const std::string& id, Node node);
+    void forget(const Node& node);
 
     std::map<std::string, Node> nodes_;
     std::vector<std::string> deletions_;
@@ -54,6 +64,7 @@ private:
     nlohmann::json scenes_;
     uint64_t nextOrder_ = 0;
     uint64_t batches_ = 0;
+    Totals totals_;
 };
 
 // The texture slots of the material vocabulary, by the property holding the texture's path.

@@ -152,6 +152,22 @@ void SceneStore::addPackage(nlohmann::json package)
     packages_.push_back(std::make_shared<const nlohmann::json>(std::move(package)));
 }
 
+nlohmann::json SceneStore::summary() const
+{
+    std::lock_guard lock(mutex_);
+    nlohmann::json scenes = nlohmann::json::array();
+    for (const auto& [document, scene] : scenes_) {
+        const Scene::Totals& totals = scene.totals();
+        scenes.push_back({{"document", document},
+                          {"nodes", scene.nodeCount()},
+                          {"meshes", totals.meshes},
+                          {"triangles", totals.triangles},
+                          {"meshBytes", totals.meshBytes},
+                          {"batches", scene.batches()}});
+    }
+    return scenes;
+}
+
 nlohmann::json SceneStore::dump() const
 {
     // A copy under the lock (meshes are shared, not copied), the text of it after: other clients

@@ -55,6 +55,9 @@ public:
 
     void addPackage(nlohmann::json package);
     nlohmann::json dump() const;
+    // Per document: its node, mesh and triangle counts, the bytes of its mesh arrays and its
+    // batches; cheap, for clients that wait for a scene to reach a state.
+    nlohmann::json summary() const;
 
 private:
     struct Client {

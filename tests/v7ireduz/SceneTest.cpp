@@ -113,3 +113,26 @@ TEST(Scene, DuplicatesAreDumpedByReference)
     EXPECT_EQ(dump["nodes"][501]["meshesOf"], "TEMPLATE");
     EXPECT_EQ(dump["nodes"][501]["duplicateOf"], "TEMPLATE");
 }
+
+TEST(Scene, TotalsFollowBuildsDuplicatesAndDeletions)
+{
+    v7ireduz::Scene scene;
+    const auto totals = [&] {
+        const auto& t = scene.totals();
+        return std::vector<uint64_t>{scene.nodeCount(), t.meshes, t.triangles, t.meshBytes};
+    };
+    std::vector<Op> ops;
+    ops.emplace_back(node("A", 2));
+    ops.emplace_back(node("B", 1));
+    ops.emplace_back(DuplicateOp{"A", "A-COPY", {}, true});
+    scene.apply({}, std::move(ops));
+    EXPECT_EQ(totals(), (std::vector<uint64_t>{3, 5, 5, 5 * 36}));
+
+    // A rebuilt node replaces its own counts; a deleted source leaves its copy's.
+    ops.clear();
+    ops.emplace_back(node("B", 3));
+    ops.emplace_back(DeleteOp{"A"});
+    ops.emplace_back(DeleteOp{"NEVER-MADE"});
+    scene.apply({}, std::move(ops));
+    EXPECT_EQ(totals(), (std::vector<uint64_t>{2, 5, 5, 5 * 36}));
+}

@@ -1,0 +1,233 @@
+// q7bench-sync: the whole program sending a model. rhinohost loads the plug-in and opens a
+// document; `Q7TidelinkStart` links it to a renderer that has just started and sends everything,
+// timed from the command until the renderer's scene holds every triangle. Then the same payload
+// (the same arrays, in nodes of 100 meshes as the plug-in's buckets) goes through Q7Plugin alone
+// from this process, timed from the first MaxBeginNode until the renderer has applied it.
+//
+// Two shapes of the same triangles: 100 objects of 1e4 triangles, and 1e5 objects of 10. For each:
+// the time, triangles per second, the host's peak memory growth during the sync (the plug-in's
+// share of the host process; against the bytes sent and per object) and the renderer's.
+// Each case runs `--repeats` times with fresh processes; the fastest times count, the memory
+// figures are the largest seen.
+//
+// Usage: xvfb-run build/bin/q7bench-sync [--triangles N] [--repeats K]   (rhinohost opens windows)
+// The last line reads "full sync/transport at 1e6 triangles: R", R = the transport's time ÷ the
+// full sync's time for 100 objects.
+#include "BenchWorkspace.h"
+#include "GridDocument.h"
+#include "HostProcess.h"
+#include "RendererWatch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const std::string& what)
+{
+    std::fprintf(stderr, "q7bench-sync: %s\n", what.c_str());
+    std::exit(1);
+}
+
+double secondsBetween(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+std::string loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// One object's arrays as the plug-in sends them.
+struct GridArrays {
+    std::vector<float> positions, normals, uvs;
+    std::vector<int> indices;
+
+    explicit GridArrays(const GridShape& shape)
+    {
+        for (int r = 0; r <= shape.rows; ++r) {
+            for (int c = 0; c <= shape.columns; ++c) {
+                positions.insert(positions.end(), {float(c), float(r), 0.0f});
+                normals.insert(normals.end(), {0.0f, 0.0f, 1.0f});
+                uvs.insert(uvs.end(), {float(c), -float(r)});
+            }
+        }
+        for (int r = 0; r < shape.rows; ++r) {
+            for (int c = 0; c < shape.columns; ++c) {
+                const int a = r * (shape.columns + 1) + c;
+                const int b = a + shape.columns + 1;
+                indices.insert(indices.end(), {a, a + 1, b + 1, a, b + 1, b});
+            }
+        }
+    }
+};
+
+struct Case {
+    size_t objects = 0;
+    GridShape shape;
+    uint64_t triangles() const { return objects * shape.triangles(); }
+};
+
+struct Figures {
+    double seconds = HUGE_VAL;
+    uint64_t bytes = 0;
+    uint64_t pluginGrowth = 0;
+    uint64_t rendererGrowth = 0;
+};
+
+// The objects' arrays through Q7Plugin alone, a node per 100 meshes.
+Figures transportOnly(const BenchWorkspace& workspace, const Case& c)
+{
+    Figures f;
+    RendererWatch renderer(workspace.folder() / "transport.3dm");
+    const uint64_t before = renderer.residentBytes();
+    const GridArrays mesh(c.shape);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const SessionHandle s = renderer.session();
+    const auto start = Clock::now();
+    for (size_t first = 0; first < c.objects; first += 100) {
+        const std::wstring id = first == 0 ? L"T" : L"T-" + std::to_wstring(first / 100);
+        MaxBeginNode(s, id.c_str(), identity, true);
+        for (size_t k = first; k < std::min(c.objects, first + 100); ++k)
+            MaxAddIndexTriangles(s, L"_0000", static_cast<int>(c.shape.vertices()), mesh.positions.data(),
+                                 mesh.normals.data(), mesh.uvs.data(), static_cast<int>(mesh.indices.size()),
+                                 mesh.indices.data(), 0);
+        MaxEndNode(s);
+    }
+    Q7SendRaw(s);
+    if (!renderer.caughtUp())
+        fail("the renderer did not apply the transport's batch");
+    f.seconds = secondsBetween(start, Clock::now());
+    const auto scene = renderer.scene("transport.3dm");
+    if (!scene || scene->triangles != c.triangles())
+        fail("the renderer holds another number of triangles than sent");
+    f.bytes = scene->meshBytes;
+    const uint64_t peak = renderer.peakBytes();
+    f.rendererGrowth = peak > before ? peak - before : 0;
+    return f;
+}
+
+// rhinohost opens the document and Q7TidelinkStart sends it.
+Figures fullSync(const BenchWorkspace& workspace, const Case& c, const std::filesystem::path& document)
+{
+    Figures f;
+    RendererWatch renderer(workspace.folder() / "watch.3dm");
+    HostProcess host(workspace.plugIn(), document);
+    if (!host.waitForPrompts(1, std::chrono::seconds(600)))
+        fail("rhinohost did not open the document:\n" + host.output());
+    const uint64_t hostBefore = host.residentBytes();
+    host.resetPeak();
+    const uint64_t rendererBefore = renderer.residentBytes();
+    const std::string name = document.filename().string();
+
+    const auto start = Clock::now();
+    host.command("Q7TidelinkStart");
+    // Given up once the host has finished the start and the scene has not changed for 20 s.
+    const auto done = renderer.waitFor(
+        name, [&](const RendererWatch::SceneTotals& s) { return s.triangles >= c.triangles(); },
+        [&](Clock::duration still) { return still > std::chrono::seconds(20) && host.prompts() >= 2; }, std::chrono::seconds(1800));
+    if (!done)
+        fail("the renderer never held the document's " + std::to_string(c.triangles()) +
+             " triangles (does Q7TidelinkStart send the model?):\n" + host.output());
+    f.seconds = secondsBetween(start, *done);
+    if (!host.waitForPrompts(2, std::chrono::seconds(600)))
+        fail("rhinohost did not finish the start:\n" + host.output());
+    const uint64_t hostPeak = host.peakBytes();
+    f.pluginGrowth = hostPeak > hostBefore ? hostPeak - hostBefore : 0;
+    const uint64_t rendererPeak = renderer.peakBytes();
+    f.rendererGrowth = rendererPeak > rendererBefore ? rendererPeak - rendererBefore : 0;
+    const auto scene = renderer.scene(name);
+    if (scene->triangles != c.triangles())
+        fail("the renderer holds " + std::to_string(scene->triangles) + " triangles, not " + std::to_string(c.triangles()));
+    f.bytes = scene->meshBytes;
+    host.command("Q7TidelinkStop");
+    host.waitForPrompts(3, std::chrono::seconds(60));
+    return f;
+}
+
+uint64_t number(const char* text, const char* option)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || value < 1 || value > 1e9)
+        fail(std::string(option) + " takes a positive number, not \"" + text + "\"");
+    return static_cast<uint64_t>(value);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    uint64_t triangles = 1'000'000;
+    int repeats = 2;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc)
+            fail("usage: q7bench-sync [--triangles N] [--repeats K]");
+        if (option == "--triangles")
+            triangles = number(argv[++i], "--triangles");
+        else if (option == "--repeats")
+            repeats = static_cast<int>(number(argv[++i], "--repeats"));
+        else
+            fail("unknown option " + option);
+    }
+    if (!std::getenv("DISPLAY"))
+        fail("rhinohost needs a display: run under xvfb-run");
+    // 100 objects, and objects of 10 triangles (1e5 of them for 1e6 triangles).
+    const std::vector<Case> cases = {{100, gridFor(triangles / 100)}, {std::max<uint64_t>(triangles / 10, 1), gridFor(10)}};
+
+    BenchWorkspace workspace("q7bench-sync");
+    std::printf("load average at the start: %s\n", loadAverage().c_str());
+    std::printf("%-8s %10s %11s | %9s %12s | %9s %12s | %6s | %21s | %14s\n", "objects", "triangles", "bytes", "sync s",
+                "triangles/s", "alone s", "triangles/s", "ratio", "plug-in +MB", "renderer +MB");
+    double ratio100 = 0;
+    for (const Case& c : cases) {
+        const auto document = workspace.folder() / ("model-" + std::to_string(c.objects) + ".json");
+        writeGridDocument(document, c.objects, c.shape);
+        Figures sync, alone;
+        for (int r = 0; r < repeats; ++r) {
+            const Figures t = transportOnly(workspace, c);
+            const Figures s = fullSync(workspace, c, document);
+            alone.seconds = std::min(alone.seconds, t.seconds);
+            alone.bytes = t.bytes;
+            alone.rendererGrowth = std::max(alone.rendererGrowth, t.rendererGrowth);
+            sync.seconds = std::min(sync.seconds, s.seconds);
+            sync.bytes = s.bytes;
+            sync.pluginGrowth = std::max(sync.pluginGrowth, s.pluginGrowth);
+            sync.rendererGrowth = std::max(sync.rendererGrowth, s.rendererGrowth);
+        }
+        const double ratio = alone.seconds / sync.seconds;
+        if (c.objects == 100)
+            ratio100 = ratio;
+        std::printf("%-8zu %10llu %11llu | %9.3f %12.3g | %9.3f %12.3g | %6.3f | %6.1f %5.3fx %5.0f B/o | %6.1f %5.2fx\n",
+                    c.objects, static_cast<unsigned long long>(c.triangles()), static_cast<unsigned long long>(sync.bytes),
+                    sync.seconds, double(c.triangles()) / sync.seconds, alone.seconds, double(c.triangles()) / alone.seconds,
+                    ratio, double(sync.pluginGrowth) / 1e6, double(sync.pluginGrowth) / double(sync.bytes),
+                    double(sync.pluginGrowth) / double(c.objects), double(sync.rendererGrowth) / 1e6,
+                    double(sync.rendererGrowth) / double(sync.bytes));
+        if (sync.bytes != alone.bytes)
+            std::printf("  (the transport alone sent %llu bytes)\n", static_cast<unsigned long long>(alone.bytes));
+        std::fflush(stdout);
+    }
+    char label[32];
+    std::snprintf(label, sizeof label, "%.0e", double(triangles));
+    std::string text = label; // "1e+06" → "1e6"
+    if (const auto plus = text.find("e+0"); plus != std::string::npos)
+        text.replace(plus, 3, "e");
+    else if (const auto e = text.find("e+"); e != std::string::npos)
+        text.replace(e, 2, "e");
+    std::printf("full sync/transport at %s triangles: %.3f\n", text.c_str(), ratio100);
+    return 0;
+}
