@@ -108,7 +108,7 @@ int ModalScript::askUser(const winsim::ModalQuestion& question)
 {
     if (question.askUser)
         return question.askUser();
-    if (!gtk_init_check(nullptr, nullptr))
+    if (!winsim::connectDisplay())
         return winsim::defaultAnswer(question.flags);
     GtkMessageType type = GTK_MESSAGE_OTHER;
     switch (question.flags & 0xF0) {

@@ -5,6 +5,7 @@
 
 #include "afxwin.h"
 #include "mfcHost.h"
+#include "winSim.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ void LoadedPlugIn::load(const std::filesystem::path& file)
         if (app_) {
             app_->m_hInstance = static_cast<HINSTANCE>(handle_);
             appStarted_ = true;
+            // wx starts on the display GTK is already connected to.
+            winsim::connectDisplay();
             if (!app_->InitInstance())
                 throw std::runtime_error(file.string() + ": the plug-in's application failed to start");
         }

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test. Windows need a display: without one the tests run under Xvfb.
+# A test runs once: one that fails counts as failed (the tests wait for events, never for time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 cd build
 jobs=$(nproc)
-# Tests with windows and renderer processes depend on the machine's load; a test that fails is run
-# once more before it counts as failed.
-ctest_args=(--output-on-failure -j"$jobs" --repeat until-pass:2)
+ctest_args=(--output-on-failure -j"$jobs")
 if [ -n "${DISPLAY:-}" ]; then
   ctest "${ctest_args[@]}"
 else

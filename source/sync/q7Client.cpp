@@ -103,6 +103,11 @@ void buildBusyPanel(Q7CWxDialog::wxNativeContaienrWindowCDlg* container, wxTimer
 
 void waitWhileRendererBusy(SessionHandle session)
 {
+    waitWhileRendererBusy(session, kQuickWait);
+}
+
+void waitWhileRendererBusy(SessionHandle session, std::chrono::milliseconds quickWait)
+{
     std::atomic<int> result{kUnknown};
     wxTimer* timer = nullptr;
     auto dialog = std::make_unique<Q7Client::Q7BusyDialog>();
@@ -124,7 +129,7 @@ void waitWhileRendererBusy(SessionHandle session)
     });
 
     for (int i = 0; i < kQuickWaits; ++i) {
-        if (poll.wait_for(kQuickWait) == std::future_status::ready) {
+        if (poll.wait_for(quickWait) == std::future_status::ready) {
             result = poll.get();
             break;
         }

@@ -15,6 +15,7 @@
 #include "command/exportSettingsPanel.h"
 #include "common/q7PlugInAccess.h"
 #include "mfcHost.h"
+#include "winSim.h"
 #include "plugin/Q7TidelinkPlugin.h"
 #include "rhinoHost/RhinoHost.h"
 #include "sync/q7Client.h"
@@ -146,7 +147,7 @@ int main(int argc, char** argv)
     setPlugInInstance(&plugIn);
     rhinohost::setPlugInFile(&plugIn, binaryFolder() / "Q7Conv.rhp");
     CWinApp* app = mfchost::takeConstructedApp();
-    if (!app || !app->InitInstance()) {
+    if (!app || !winsim::connectDisplay() || !app->InitInstance()) {
         std::fprintf(stderr, "wxWidgets did not start (is there a display?)\n");
         return 1;
     }

@@ -42,10 +42,12 @@ TEST_F(BusyWait, ReadyRendererShowsNoDialog)
 {
     int shown = 0;
     mfchost::setDialogShownHook([&shown](CDialog*) { ++shown; });
+    // The answer is immediate; the quick waits are long enough that a loaded machine's scheduler
+    // cannot push the task's answer past them (the wait ends as soon as the answer is there).
     for (int code : {0, 4, 9}) {
         fakesession::finalCode = code;
         fakesession::connectCalls = 0;
-        waitWhileRendererBusy(kSession);
+        waitWhileRendererBusy(kSession, std::chrono::seconds(5));
         EXPECT_EQ(fakesession::connectCalls.load(), 1) << "code " << code;
     }
     mfchost::setDialogShownHook({});

@@ -27,7 +27,7 @@ gboolean drawBackground(GtkWidget* widget, cairo_t* cr, gpointer window)
 
 std::unique_ptr<CDialogWindow> CDialogWindow::create(CDialog& dialog, const DLGTEMPLATE& dialogTemplate)
 {
-    if (!gtk_init_check(nullptr, nullptr))
+    if (!winsim::connectDisplay())
         return nullptr;
     std::unique_ptr<CDialogWindow> window(new CDialogWindow(dialog, dialogTemplate));
     if (!window->hwnd_)

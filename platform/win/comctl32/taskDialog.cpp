@@ -115,7 +115,7 @@ GtkWidget* wrappedLabel(const std::wstring& text, bool instruction)
 // cancelled), icon, main instruction, content, then the buttons in their order.
 int askAtScreen(const TASKDIALOGCONFIG& config, const std::vector<Button>& buttons)
 {
-    if (!gtk_init_check(nullptr, nullptr))
+    if (!winsim::connectDisplay())
         return buttons.front().id;
     const bool canCancel = cancellable(config, buttons);
     GtkWidget* dialog = gtk_dialog_new();

@@ -40,6 +40,10 @@ bool registerWindowHandle(HWND hwnd, WindowProc proc, WindowTextSetter setText =
 void unregisterWindow(HWND hwnd);
 bool isWindow(HWND hwnd);
 
+// Starts GTK on the X display (DISPLAY), the first time it is called; true when GTK runs. Every
+// stand-in that opens a window and the host start GTK through this, before wx starts.
+bool connectDisplay();
+
 // Marks the calling thread as the user-interface thread (the one running the GLib default context).
 void setUiThread();
 bool isUiThread();

@@ -21,7 +21,7 @@ std::wstring wide(const char* text) { return winsim::wideFromUtf8(text); }
 
 int chooseAtScreen(const std::wstring& title, std::wstring& folder)
 {
-    if (!gtk_init_check(nullptr, nullptr))
+    if (!winsim::connectDisplay())
         return IDCANCEL;
     GtkWidget* chooser = gtk_file_chooser_dialog_new(utf8(title).c_str(), nullptr,
                                                      GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
