@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+#include "RhRdkDocument.h"
+#include "RhRdkFunctions.h"
 #include "rhinoHost/DocumentState.h"
 #include "rhinoHost/RhinoHost.h"
 
@@ -209,6 +211,32 @@ CRhinoView* view(CRhinoDoc& doc, const std::wstring& reference)
         if (sameName(v->ActiveViewport().Name(), reference))
             return v;
     say("There is no view \"" + utf8(reference) + "\".");
+    return nullptr;
+}
+
+const CRhRdkMaterial* renderMaterial(CRhinoDoc& doc, const std::wstring& reference)
+{
+    const auto id = uuid(reference);
+    if (id && *id == uuidDefaultMaterialInstance) {
+        say("The default material cannot be changed.");
+        return nullptr;
+    }
+    const CRhRdkMaterial* found = nullptr;
+    int matches = 0;
+    for (const CRhRdkContent* content : CRhRdkDocument::Get(doc).MaterialList()) {
+        const auto* material = dynamic_cast<const CRhRdkMaterial*>(content);
+        if (material && (id ? material->InstanceId() == *id : sameName(material->InstanceName(), reference))) {
+            found = material;
+            ++matches;
+        }
+    }
+    if (matches == 1)
+        return found;
+    if (matches == 0)
+        say("There is no render material \"" + utf8(reference) + "\".");
+    else
+        say(std::to_string(matches) + " render materials are named \"" + utf8(reference) +
+            "\"; name one by its id.");
     return nullptr;
 }
 

@@ -41,6 +41,9 @@ int definition(CRhinoDoc& doc, const std::wstring& reference);
 int mapping(CRhinoDoc& doc, const std::wstring& reference);
 // -1 (the default material) for "none" or "-1"; -2 when there is none.
 int material(CRhinoDoc& doc, const std::wstring& reference);
+// A render material of the document's material list by instance id or name (a name that several
+// share is refused); null when there is none.
+const CRhRdkMaterial* renderMaterial(CRhinoDoc& doc, const std::wstring& reference);
 // A view by name or index.
 CRhinoView* view(CRhinoDoc& doc, const std::wstring& reference);
 

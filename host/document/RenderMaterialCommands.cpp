@@ -1,50 +1,47 @@
-// Editing a render material as Rhino's material editor does: the content is replaced by an edited
-// copy with the same instance id, then every material-table entry linked to it reports a change
-// (MaterialTableEvent 3), which is how plug-ins learn of render-material edits.
+// Editing a render material as Rhino's material editor does: an edited copy takes the material's
+// place under the same instance id, then every material-table entry linked to it is renewed and
+// reports the change (MaterialTableEvent 3), which is how plug-ins learn of render-material edits.
 #include "CommandSupport.h"
-#include "RenderContentJson.h"
 
-#include <nlohmann/json.hpp>
+#include <filesystem>
+#include <memory>
 
+#include "PathText.h"
 #include "RhRdkBasicMaterial.h"
 #include "RhRdkPhysicallyBasedMaterial.h"
 #include "RhRdkPlainMaterial.h"
-#include "rhinoHost/RenderContent.h"
+#include "RhRdkTexture.h"
 
 namespace doccmd {
 namespace {
 
-using nlohmann::json;
+const char* const kUsage =
+    "EditRenderMaterial MATERIAL color RED GREEN BLUE|transparency VALUE|texture [SLOT] FILE";
 
-const char* const kUsage = "EditRenderMaterial MATERIAL color RED GREEN BLUE|transparency VALUE|texture FILE";
+using Usage = CRhRdkMaterial::ChildSlotUsage;
 
-// A render material of the document's material list by instance id or name; a name that several
-// share is refused.
-const CRhRdkMaterial* renderMaterial(CRhinoDoc& doc, const std::wstring& reference)
+// The texture slots a command names, in the order of their names below.
+constexpr Usage textureSlots[] = {Usage::Diffuse,      Usage::Transparency, Usage::Bump,
+                                  Usage::Environment,  Usage::PbrMetallic,  Usage::PbrSpecular,
+                                  Usage::PbrRoughness, Usage::PbrEmission,  Usage::PbrAmbientOcclusion,
+                                  Usage::PbrAlpha};
+
+// A copy of a render material of the kinds the host knows, to be edited and put in its place;
+// null for any other kind. Texture children are shared until one of them is edited.
+std::shared_ptr<CRhRdkMaterial> copyOf(const CRhRdkMaterial& material)
 {
-    const std::optional<ON_UUID> id = uuid(reference);
-    const CRhRdkMaterial* found = nullptr;
-    int named = 0;
-    for (const CRhRdkContent* content : CRhRdkDocument::Get(doc).MaterialList()) {
-        const auto* material = dynamic_cast<const CRhRdkMaterial*>(content);
-        if (!material)
-            continue;
-        if (id && material->InstanceId() == *id)
-            return material;
-        if (reference == material->InstanceName().Array()) {
-            found = material;
-            ++named;
-        }
-    }
-    if (named > 1)
-        say("Several render materials are named \"" + utf8(reference) + "\"; give its id.");
-    else if (named == 0)
-        say("There is no render material \"" + utf8(reference) + "\".");
-    return named == 1 ? found : nullptr;
+    if (const auto* basic = dynamic_cast<const CRhRdkBasicMaterial*>(&material))
+        return std::make_shared<CRhRdkBasicMaterial>(*basic);
+    if (const auto* pbr = dynamic_cast<const CRhRdkPhysicallyBasedMaterial*>(&material))
+        return std::make_shared<CRhRdkPhysicallyBasedMaterial>(*pbr);
+    if (const auto* plain = dynamic_cast<const CRhRdkPlainMaterial*>(&material))
+        return std::make_shared<CRhRdkPlainMaterial>(*plain);
+    return nullptr;
 }
 
-// The diffuse colour (basic, plain) or base colour (physically based), components 0..255.
-bool setColour(const CRhRdkMaterial& material, json& entry, const Args& w)
+// The diffuse colour (basic, plain) or base colour (physically based, keeping its alpha),
+// components 0..255.
+bool setColour(CRhRdkMaterial& copy, const Args& w)
 {
     if (w.size() != 3) {
         say(std::string("Usage: ") + kUsage);
@@ -59,50 +56,75 @@ bool setColour(const CRhRdkMaterial& material, json& entry, const Args& w)
         }
         c[k] = *v;
     }
-    if (dynamic_cast<const CRhRdkPhysicallyBasedMaterial*>(&material)) {
-        json& base = entry["physicallyBased"]["baseColor"];
-        for (size_t k = 0; k < 3; ++k)
-            base[k] = c[k] / 255.0;
-    } else if (dynamic_cast<const CRhRdkPlainMaterial*>(&material)) {
-        entry["material"]["diffuse"] = {c[0], c[1], c[2]};
-    } else {
-        entry["diffuse"] = {c[0], c[1], c[2]};
+    const ON_Color colour(c[0], c[1], c[2]);
+    if (auto* basic = dynamic_cast<CRhRdkBasicMaterial*>(&copy)) {
+        basic->SetDiffuseColor(colour);
+    } else if (auto* pbr = dynamic_cast<CRhRdkPhysicallyBasedMaterial*>(&copy)) {
+        ON_4fColor base(colour);
+        base.SetAlpha(pbr->Settings().BaseColor().Alpha());
+        pbr->Settings().SetBaseColor(base);
+    } else if (auto* plain = dynamic_cast<CRhRdkPlainMaterial*>(&copy)) {
+        ON_Material settings = plain->Material();
+        settings.SetDiffuse(colour);
+        plain->SetMaterial(settings);
     }
     return true;
 }
 
 // Transparency 0..1 (physically based: opacity 1 - value).
-bool setTransparency(const CRhRdkMaterial& material, json& entry, const Args& w)
+bool setTransparency(CRhRdkMaterial& copy, const Args& w)
 {
     const auto value = w.size() == 1 ? number(w[0]) : std::nullopt;
     if (!value || *value < 0.0 || *value > 1.0) {
         say("The transparency is a number from 0 to 1.");
         return false;
     }
-    if (dynamic_cast<const CRhRdkPhysicallyBasedMaterial*>(&material))
-        entry["physicallyBased"]["opacity"] = 1.0 - *value;
-    else if (dynamic_cast<const CRhRdkPlainMaterial*>(&material))
-        entry["material"]["transparency"] = *value;
-    else
-        entry["transparency"] = *value;
+    if (auto* basic = dynamic_cast<CRhRdkBasicMaterial*>(&copy)) {
+        basic->SetTransparency(*value);
+    } else if (auto* pbr = dynamic_cast<CRhRdkPhysicallyBasedMaterial*>(&copy)) {
+        pbr->Settings().SetOpacity(1.0 - *value);
+    } else if (auto* plain = dynamic_cast<CRhRdkPlainMaterial*>(&copy)) {
+        ON_Material settings = plain->Material();
+        settings.SetTransparency(*value);
+        plain->SetMaterial(settings);
+    }
     return true;
 }
 
-// The image file of the material's diffuse texture.
-bool setTextureFile(json& entry, const Args& w)
+// The image file of the texture in a slot (the diffuse one when no slot is named). The file must
+// exist; the texture keeps its full path.
+bool setTextureFile(CRhRdkMaterial& copy, const Args& w)
 {
-    if (w.size() != 1) {
+    if (w.empty() || w.size() > 2) {
         say(std::string("Usage: ") + kUsage);
         return false;
     }
-    const auto diffuse = static_cast<unsigned int>(CRhRdkMaterial::ChildSlotUsage::Diffuse);
-    for (json& child : entry["children"])
-        if (child["usage"] == diffuse && child["content"]["kind"] == "image-texture") {
-            child["content"]["file"] = utf8(w[0]);
-            return true;
-        }
-    say("The render material has no diffuse texture.");
-    return false;
+    const std::wstring slotName = w.size() == 2 ? w[0] : L"diffuse";
+    const auto slot = choice(slotName,
+                             {"diffuse", "transparency", "bump", "environment", "metallic", "specular", "roughness",
+                              "emission", "ambientOcclusion", "alpha"},
+                             "texture slot");
+    if (!slot)
+        return false;
+    const Usage usage = textureSlots[*slot];
+    const auto* texture = dynamic_cast<const CRhRdkTexture*>(copy.GetTextureForUsage(usage));
+    if (!texture) {
+        say("Render material \"" + utf8(copy.InstanceName().str()) + "\" has no texture in its " + utf8(slotName) +
+            " slot.");
+        return false;
+    }
+    const std::wstring& fileWord = w.back();
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(widePath(fileWord), error);
+    if (error || !std::filesystem::is_regular_file(file, error)) {
+        say("There is no file \"" + utf8(fileWord) + "\".");
+        return false;
+    }
+    // A new texture in the copy: the old one stays as it was with the old material.
+    auto renewed = std::make_shared<CRhRdkTexture>(*texture);
+    renewed->SetFilename(pathWide(file.lexically_normal()).c_str());
+    copy.SetTextureForUsage(usage, std::move(renewed));
+    return true;
 }
 
 } // namespace
@@ -116,29 +138,22 @@ void registerRenderMaterialCommands(HostDocuments& documents)
         const CRhRdkMaterial* material = renderMaterial(*doc, args[0]);
         if (!material)
             return false;
-        const auto property = choice(args[1], {"color", "transparency", "texture"}, "property");
+        const auto property = choice(args[1], {"color", "transparency", "texture"}, "render material setting");
         if (!property)
             return false;
-        json entry = rhinoimport::renderContentJson(*material);
-        const Args values(args.begin() + 2, args.end());
-        const bool changed = *property == 0   ? setColour(*material, entry, values)
-                             : *property == 1 ? setTransparency(*material, entry, values)
-                                              : setTextureFile(entry, values);
-        if (!changed)
+        std::shared_ptr<CRhRdkMaterial> copy = copyOf(*material);
+        if (!copy) {
+            say("Render material \"" + utf8(material->InstanceName().str()) + "\" is a " +
+                utf8(material->TypeName()) + ", which cannot be edited.");
             return false;
-
-        const ON_UUID id = material->InstanceId();
-        // The old content stays alive for readers that still hold it.
-        rhinohost::RenderContentAccess::attachMaterial(*doc, rhinoimport::renderContentFromJson(entry));
-        return edit([&] {
-            rhinohost::DocumentEditor editor(*doc);
-            for (int i = 0; i < doc->m_material_table.MaterialCount(); ++i) {
-                const ON_Material linked = doc->m_material_table[i];
-                if (linked.RdkMaterialInstanceId() == id)
-                    editor.modifyMaterial(i, linked);
-            }
-        });
-    }, std::string(kUsage) + ": edits the render material; every material-table entry linked to it reports the change");
+        }
+        const Args values(args.begin() + 2, args.end());
+        const bool changed = *property == 0   ? setColour(*copy, values)
+                             : *property == 1 ? setTransparency(*copy, values)
+                                              : setTextureFile(*copy, values);
+        return changed && edit([&] { rhinohost::DocumentEditor(*doc).modifyRenderMaterial(copy); });
+    }, std::string(kUsage) + ": edits a render material by id or name; every material-table entry linked to it "
+                             "follows and reports the change");
 }
 
 } // namespace doccmd

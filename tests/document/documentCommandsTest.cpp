@@ -8,7 +8,10 @@
 #include "DocumentCommands.h"
 #include "DocumentFixture.h"
 #include "HostDocuments.h"
+#include "PathText.h"
 #include "ProcessRunner.h"
+#include "RhRdkFunctions.h"
+#include "SceneWriter.h"
 #include "TempDir.h"
 #include "rhinoHost/DocumentState.h"
 #include "rhinoHost/RhinoHost.h"
@@ -34,12 +37,6 @@ void writeText(const std::filesystem::path& file, const std::string& text)
 {
     std::ofstream out(file, std::ios::binary);
     out << text;
-}
-
-std::string pathText(const std::filesystem::path& path)
-{
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
 }
 
 std::string idText(const ON_UUID& id)
@@ -170,6 +167,99 @@ TEST_F(DocumentCommandsTest, MistakesAreRefusedWithAMessageAndEndTheCommandWithF
     }
 }
 
+// Colour, transparency and a texture's file of each kind of render material: the linked table
+// entry follows and is told of with its old settings.
+TEST_F(DocumentCommandsTest, EditRenderMaterialChangesTheMaterialAndItsTableEntry)
+{
+    TempDir folder("render_material");
+    writeText(folder / "old.png", "png");
+    writeText(folder / "new.png", "png");
+    using Usage = CRhRdkMaterial::ChildSlotUsage;
+    DocumentBuilder build(doc());
+    build.renderMaterial(L"Basic", RenderMaterialKind::basic)
+        .texture(Usage::Diffuse, {pathWide(folder / "old.png")})
+        .renderMaterial(L"Pbr", RenderMaterialKind::physicallyBased)
+        .renderMaterial(L"Plain", RenderMaterialKind::plain)
+        .done();
+    for (const std::string name : {"Basic", "Pbr", "Plain"}) {
+        SCOPED_TRACE(name);
+        const std::wstring wide = ON_wString(name.c_str()).str();
+        const int index = build.materialIndex(wide);
+        const std::string id = idText(build.rdkMaterial(wide).InstanceId());
+        watcher.clear();
+        ASSERT_TRUE(run("EditRenderMaterial " + name + " color 10 20 30; EditRenderMaterial " + id +
+                        " transparency 0.25"))
+            << printed;
+        const std::string event = "MaterialTableEvent 3 " + std::to_string(index) + " old";
+        EXPECT_THAT(watcher.lines(),
+                    ElementsAre("OnBeginCommand EditRenderMaterial", event, "OnEndCommand EditRenderMaterial 0",
+                                "OnBeginCommand EditRenderMaterial", event, "OnEndCommand EditRenderMaterial 0"));
+        EXPECT_EQ(watcher.all()[1].oldMaterial.value().Diffuse(), ON_Color(128, 128, 128));
+        EXPECT_EQ(watcher.all()[4].oldMaterial.value().Diffuse(), ON_Color(10, 20, 30));
+        EXPECT_EQ(watcher.all()[4].oldMaterial.value().Transparency(), 0.0);
+        ON_Material converted;
+        build.rdkMaterial(wide).ToOnMaterial(converted);
+        EXPECT_EQ(converted.Diffuse(), ON_Color(10, 20, 30));
+        EXPECT_DOUBLE_EQ(converted.Transparency(), 0.25);
+        EXPECT_EQ(doc().m_material_table[index].Diffuse(), ON_Color(10, 20, 30));
+        EXPECT_DOUBLE_EQ(doc().m_material_table[index].Transparency(), 0.25);
+    }
+
+    ASSERT_TRUE(run("EditRenderMaterial Basic texture diffuse \"" + pathText(folder / "new.png") + "\"")) << printed;
+    const auto* texture = dynamic_cast<const CRhRdkTexture*>(build.rdkMaterial(L"Basic").GetTextureForUsage(Usage::Diffuse));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Filename(), ON_wString(pathWide(folder / "new.png")));
+    const ON_Material& entry = doc().m_material_table[build.materialIndex(L"Basic")];
+    const int found = entry.FindTexture(nullptr, ON_Texture::TYPE::bitmap_texture);
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(entry.m_textures[found].m_image_file_reference.FullPath(), ON_wString(pathWide(folder / "new.png")));
+}
+
+TEST_F(DocumentCommandsTest, EditRenderMaterialRefusesMistakesAndChangesNothing)
+{
+    TempDir folder("render_material_mistakes");
+    writeText(folder / "old.png", "png");
+    using Usage = CRhRdkMaterial::ChildSlotUsage;
+    DocumentBuilder(doc())
+        .renderMaterial(L"Brick")
+        .texture(Usage::Diffuse, {pathWide(folder / "old.png")})
+        .renderMaterial(L"Twin")
+        .renderMaterial(L"Twin")
+        .done();
+    const std::string missing = pathText(folder / "missing.png");
+    struct Case {
+        std::string command;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"EditRenderMaterial Stone color 1 2 3", "There is no render material \"Stone\"."},
+        {"EditRenderMaterial " + idText(ON_CreateUuid()) + " color 1 2 3", "There is no render material"},
+        {"EditRenderMaterial " + idText(uuidDefaultMaterialInstance) + " color 1 2 3",
+         "The default material cannot be changed."},
+        {"EditRenderMaterial Twin color 1 2 3", "2 render materials are named \"Twin\"; name one by its id."},
+        {"EditRenderMaterial Brick color 1 2 300", "A colour component is 0..255, not \"300\"."},
+        {"EditRenderMaterial Brick color 1 2", "Usage: EditRenderMaterial MATERIAL color RED GREEN BLUE"},
+        {"EditRenderMaterial Brick transparency 1.5", "The transparency is a number from 0 to 1."},
+        {"EditRenderMaterial Brick transparency half", "The transparency is a number from 0 to 1."},
+        {"EditRenderMaterial Brick shine 1", "\"shine\" is not a render material setting (color, transparency, texture)."},
+        {"EditRenderMaterial Brick texture diffuse \"" + missing + "\"", "There is no file \"" + missing + "\"."},
+        {"EditRenderMaterial Brick texture bump \"" + pathText(folder / "old.png") + "\"",
+         "Render material \"Brick\" has no texture in its bump slot."},
+        {"EditRenderMaterial Brick texture skin x.png", "\"skin\" is not a texture slot"},
+    };
+    const std::string before = sceneJson(doc()).dump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        watcher.clear();
+        printed.clear();
+        EXPECT_FALSE(run(c.command));
+        EXPECT_THAT(printed, HasSubstr(c.message));
+        EXPECT_THAT(watcher.lines(),
+                    ElementsAre("OnBeginCommand EditRenderMaterial", "OnEndCommand EditRenderMaterial 3"));
+        EXPECT_EQ(sceneJson(doc()).dump(), before);
+    }
+}
+
 TEST_F(DocumentCommandsTest, FragmentFilesAddObjectsBlocksAndNewGeometry)
 {
     TempDir folder("fragments");
@@ -234,4 +324,36 @@ TEST(RhinohostDocument, DocOpensTheSceneAndABadOneIsReportedWhileTheHostGoesOn)
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_THAT(bad.out, HasSubstr("bad.json:2: objects/0/kind: \"teapot\" is not one of \"mesh\", \"brep\""));
     EXPECT_TRUE(std::filesystem::exists(folder / "after.json")) << bad.out;
+}
+
+// A script edits a render material of an opened scene; the saved scene holds the new colour and
+// texture file in the render material and in its table entry.
+TEST(RhinohostDocument, EditRenderMaterialInAScript)
+{
+    TempDir folder("rhinohost_render_material");
+    writeText(folder / "old.png", "png");
+    writeText(folder / "new.png", "png");
+    {
+        CRhinoDoc doc;
+        DocumentBuilder(doc)
+            .renderMaterial(L"Brick")
+            .texture(CRhRdkMaterial::ChildSlotUsage::Diffuse, {pathWide(folder / "old.png")})
+            .mesh(L"wall")
+            .withMaterial(L"Brick")
+            .done();
+        writeSceneFile(doc, folder / "scene.json");
+    }
+    const ProcessResult result = runProcess(
+        binaryFolder() / "rhinohost",
+        {"--plugin", "/nonexistent.rhp", "--doc", pathText(folder / "scene.json"), "--run",
+         "EditRenderMaterial Brick color 10 20 30; EditRenderMaterial Brick texture \"" +
+             pathText(folder / "new.png") + "\"; SaveAs \"" + pathText(folder / "out.json") + "\""});
+    std::ifstream in(folder / "out.json");
+    ASSERT_TRUE(in) << result.out;
+    const nlohmann::json scene = nlohmann::json::parse(in);
+    const nlohmann::json& brick = scene["renderContent"]["materials"][0];
+    EXPECT_EQ(brick["diffuse"], nlohmann::json({10, 20, 30}));
+    EXPECT_EQ(brick["children"][0]["content"]["file"], pathText(folder / "new.png"));
+    EXPECT_EQ(scene["materials"][0]["diffuse"], nlohmann::json({10, 20, 30}));
+    EXPECT_EQ(scene["renderContent"]["tableMaterials"][0]["textures"][0]["file"], pathText(folder / "new.png"));
 }

@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 
 #include "DocumentFixture.h"
+#include "RhRdkBasicMaterial.h"
 #include "SceneWriter.h"
 #include "rhinoHost/Notifications.h"
+#include "rhinoHost/RenderContent.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -385,6 +387,63 @@ TEST_F(DocumentTest, MaterialMappingGroupAndLightTablesNotifyTheirCodes)
     EXPECT_EQ(doc.m_light_table[0].Light().LightId(), lamp.Id());
 }
 
+// A render material edit renews each table entry linked to it, in table order, and tells of each
+// with the entry's settings from before; the new render material is in place by then.
+TEST_F(DocumentTest, ARenderMaterialEditNotifiesEachLinkedTableEntry)
+{
+    build.renderMaterial(L"Brick").material(L"Red", ON_Color(255, 0, 0));
+    built();
+    const CRhRdkMaterial& brick = build.rdkMaterial(L"Brick");
+    ON_Material second;
+    second.SetName(L"Brick again");
+    second.SetRdkMaterialInstanceId(brick.InstanceId());
+    edit.addMaterial(second);
+    auto loose = std::make_shared<CRhRdkBasicMaterial>();
+    rhinohost::RenderContentAccess::attachMaterial(doc, loose);
+    watcher.clear();
+
+    // Whoever hears of an entry reads the render material it is linked to.
+    struct Seen : CRhinoEventWatcher {
+        Seen() { Register(); Enable(true); }
+        ~Seen() override { UnRegister(); }
+        void MaterialTableEvent(material_event, const CRhinoMaterialTable& table, int index, const ON_Material*) override
+        {
+            const auto* m = static_cast<const CRhRdkBasicMaterial*>(
+                RhRdkFindContentInstance(&table.Document(), table[index].RdkMaterialInstanceId()));
+            colours.push_back(m->DiffuseColor());
+        }
+        std::vector<ON_Color> colours;
+    } seen;
+
+    auto edited = std::make_shared<CRhRdkBasicMaterial>(static_cast<const CRhRdkBasicMaterial&>(brick));
+    edited->SetDiffuseColor(ON_Color(10, 20, 30));
+    edited->SetTransparency(0.25);
+    const ON_UUID firstId = doc.m_material_table[0].Id();
+    edit.modifyRenderMaterial(edited);
+
+    EXPECT_THAT(watcher.lines(), ElementsAre("MaterialTableEvent 3 0 old", "MaterialTableEvent 3 2 old"));
+    EXPECT_THAT(seen.colours, ElementsAre(ON_Color(10, 20, 30), ON_Color(10, 20, 30)));
+    EXPECT_EQ(watcher.all()[0].oldMaterial->Diffuse(), ON_Color(128, 128, 128));
+    EXPECT_EQ(watcher.all()[1].oldMaterial->Name(), ON_wString(L"Brick again"));
+    for (int i : {0, 2}) {
+        EXPECT_EQ(doc.m_material_table[i].Diffuse(), ON_Color(10, 20, 30));
+        EXPECT_EQ(doc.m_material_table[i].Transparency(), 0.25);
+        EXPECT_EQ(doc.m_material_table[i].RdkMaterialInstanceId(), brick.InstanceId());
+    }
+    EXPECT_EQ(doc.m_material_table[0].Id(), firstId);
+    EXPECT_EQ(doc.m_material_table[0].Name(), ON_wString(L"Brick"));
+    EXPECT_EQ(doc.m_material_table[1].Diffuse(), ON_Color(255, 0, 0));
+    // A reader that held the old render material still reads it.
+    EXPECT_EQ(static_cast<const CRhRdkBasicMaterial&>(brick).DiffuseColor(), ON_Color(128, 128, 128));
+
+    watcher.clear();
+    auto looseEdited = std::make_shared<CRhRdkBasicMaterial>(*loose);
+    looseEdited->SetDiffuseColor(ON_Color(1, 2, 3));
+    edit.modifyRenderMaterial(looseEdited);
+    EXPECT_THAT(watcher.lines(), IsEmpty());
+    EXPECT_EQ(RhRdkFindContentInstance(&doc, loose->InstanceId()), looseEdited.get());
+}
+
 TEST_F(DocumentTest, SelectionSettingsViewsAndNamedViewsNotify)
 {
     build.mesh(L"box").view(L"Top", ON::parallel_view);
@@ -450,6 +509,16 @@ TEST_F(DocumentTest, RefusedEditsChangeNothingAndNotifyNothing)
         {"a definition that would contain itself", [&] {
              const ON_UUID outer = doc.m_instance_definition_table[build.definitionIndex(L"Outer")]->Id();
              edit.addInstanceDefinitionMember(inner, std::make_unique<CRhinoInstanceObject>(outer, ON_Xform()), {});
+         }},
+        {"a render material the document does not have", [&] {
+             auto stranger = std::make_shared<CRhRdkBasicMaterial>();
+             stranger->SetInstanceId(ON_CreateUuid());
+             edit.modifyRenderMaterial(stranger);
+         }},
+        {"the default material", [&] {
+             auto fallback = std::make_shared<CRhRdkBasicMaterial>();
+             fallback->SetInstanceId(uuidDefaultMaterialInstance);
+             edit.modifyRenderMaterial(fallback);
          }},
     };
     const std::string before = sceneJson(doc).dump();

@@ -1,15 +1,20 @@
 // An ordered list of render contents, such as a document's materials. The list holds what it is
 // given: a material list may hold contents that are not materials.
+//
+// Thread safety: changed on the user-interface thread while workers may read it; each member is
+// atomic on its own (a walk sees every content that was in the list when it began, or the one that
+// took its place).
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "RhRdkContent.h"
 
 class CRhRdkContentList {
 public:
-    int Count() const { return static_cast<int>(m_contents.size()); }
+    int Count() const;
     // Null outside the list.
     const CRhRdkContent* ContentAt(int index) const;
     // The content with that instance id; null when the list has none.
@@ -36,8 +41,9 @@ public:
 
     // Appends the content; a content whose instance id is already in the list replaces it.
     void Attach(std::shared_ptr<CRhRdkContent> content);
-    std::shared_ptr<CRhRdkContent> SharedAt(int index) const { return m_contents[static_cast<size_t>(index)]; }
+    std::shared_ptr<CRhRdkContent> SharedAt(int index) const;
 
 private:
+    mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<CRhRdkContent>> m_contents;
 };

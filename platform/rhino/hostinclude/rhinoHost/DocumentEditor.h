@@ -13,6 +13,8 @@
 //                          a change of its members: OnDeleteObject / OnAddObject for each changed
 //                          or new member, then InstanceDefinitionTableEvent(idef_modified)
 //   light (geometry, on/off, move) LightTableEvent(light_modified, old light)
+//   render material        MaterialTableEvent(material_modified, old entry) for each material-table
+//                          entry linked to it, in table order
 //   units, default attributes, named views   OnDocumentPropertiesChanged
 //   views                  OnCreateView; OnSetActiveView(view or null); a camera change calls
 //                          every CRhinoOnViewModifiedEvent
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "RhRdkMaterial.h"
 #include "rhinoHost/ObjectSetup.h"
 #include "rhinoSdkDoc.h"
 #include "rhinoSdkInstanceObject.h"
@@ -106,6 +109,11 @@ public:
     // Materials and texture mappings.
     int addMaterial(const ON_Material& material);
     void modifyMaterial(int materialIndex, const ON_Material& material);
+    // Puts material in place of the render material with its instance id in the document's
+    // material list (readers that hold the old one keep it), then renews every material-table
+    // entry linked to that instance id from the new material, in table order, each followed by
+    // its MaterialTableEvent. The entries keep their ids and names.
+    void modifyRenderMaterial(std::shared_ptr<CRhRdkMaterial> material);
     int addTextureMapping(const ON_TextureMapping& mapping);
     void modifyTextureMapping(int index, const ON_TextureMapping& mapping);
     void deleteTextureMapping(int index);

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "EditorSupport.h"
+#include "RhRdkDocument.h"
+#include "rhinoHost/RenderContent.h"
 
 namespace rhinohost {
 
@@ -315,6 +317,32 @@ int DocumentEditor::addMaterial(const ON_Material& material)
 void DocumentEditor::modifyMaterial(int materialIndex, const ON_Material& material)
 {
     modifyEntry<Materials>(m_doc, materialIndex, material, nothingToCheck, nothingToSetUp);
+}
+
+void DocumentEditor::modifyRenderMaterial(std::shared_ptr<CRhRdkMaterial> material)
+{
+    if (!material)
+        refuse("no render material was given");
+    const ON_UUID id = material->InstanceId();
+    if (id == uuidDefaultMaterialInstance)
+        refuse("the default material cannot be changed");
+    if (!dynamic_cast<const CRhRdkMaterial*>(CRhRdkDocument::Get(m_doc).MaterialList().Find(id)))
+        refuse("there is no render material " + text(id) + " in the document's material list");
+
+    // The render material first, so that whoever hears of a table entry finds the new one.
+    RenderContentAccess::attachMaterial(m_doc, material);
+    const auto& table = m_doc.m_material_table;
+    for (int index = 0; index < table.MaterialCount(); ++index) {
+        const CRhinoMaterial& current = table[index];
+        if (current.RdkMaterialInstanceId() != id)
+            continue;
+        ON_Material renewed;
+        material->ToOnMaterial(renewed);
+        renewed.SetId(current.Id());
+        renewed.SetName(current.Name());
+        renewed.SetRdkMaterialInstanceId(id);
+        modifyEntry<Materials>(m_doc, index, renewed, nothingToCheck, nothingToSetUp);
+    }
 }
 
 int DocumentEditor::addTextureMapping(const ON_TextureMapping& mapping)
