@@ -45,7 +45,7 @@ std::vector<std::string> HostRun::printed() const
 SyncScenario::SyncScenario() : lease(std::make_unique<q7test::PortLease>())
 {
     std::filesystem::create_directories(plugInFolder());
-    for (const char* file : {"Q7Conv.rhp", "Ravelin.dll", "waiting.gif"})
+    for (const char* file : {"Q7Conv.rhp", "Ravelin.dll", "waiting.gif", "7z.dll"})
         std::filesystem::copy_file(binaryFolder() / file, plugInFolder() / file);
     std::filesystem::create_directories(dir / "data");
     // The renderer's secret: the host's processes and this one's requests share it.
