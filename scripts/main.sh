@@ -13,15 +13,30 @@ cp examples/studio.json "$work/"
 export Q7_LOG_DIR="${Q7_LOG_DIR:-$PWD/$work/logs}"
 export RAVELIN_EVENTS_FILE="${RAVELIN_EVENTS_FILE:-$PWD/$work/analytics.jsonl}"
 
+# The export's answers: everything, two layer levels, the package beside the scene.
+package="$PWD/$work/studio.q7a"
+cat > "$work/answers.jsonl" <<ANSWERS
+{"kind": "CDialog", "answer": "IDOK", "text": "Export All"}
+{"kind": "CDialog", "answer": "IDOK", "text": "2 layers"}
+{"kind": "CDialog", "answer": "IDOK", "text": "Export"}
+{"kind": "wxFileDialog", "answer": "IDOK", "text": "$package"}
+{"kind": "RhinoMessageBox", "answer": "IDOK"}
+ANSWERS
+
 x=()
 [ -n "${DISPLAY:-}" ] || x=(xvfb-run -a)
-"${x[@]}" build/bin/rhinohost --doc "$work/studio.json" --script scripts/main-job.txt "$@"
+"${x[@]}" build/bin/rhinohost --doc "$work/studio.json" --script scripts/main-job.txt \
+    --answers "$work/answers.jsonl" "$@"
 
 echo
 echo "What the renderer holds:"
 build/bin/v7ireduz --dump > "$work/renderer-dump.json" && cat "$work/renderer-dump.json"
 build/bin/v7ireduz --shutdown >/dev/null 2>&1 || true
 echo
+echo "What the package holds:"
+build/bin/v7ireduz --dump "$package" > "$work/package-dump.json" && cat "$work/package-dump.json"
+echo
 echo "Log:       $Q7_LOG_DIR/rhino.log"
 echo "Analytics: $RAVELIN_EVENTS_FILE"
 echo "Preview:   $work/studio.png"
+echo "Package:   $work/studio.q7a"
