@@ -29,6 +29,18 @@ nlohmann::json ask(uint16_t port, const std::string& secret, const nlohmann::jso
     return q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
 }
 
+// A real model's package holds millions of numbers; a brief dump gives each mesh array's length.
+void shortenMeshArrays(nlohmann::json& package)
+{
+    for (auto& model : package["models"])
+        for (auto& node : model["nodes"])
+            if (node.contains("meshes"))
+                for (auto& mesh : node["meshes"])
+                    for (const char* key : {"positions", "normals", "uvs", "indices"})
+                        if (mesh.contains(key))
+                            mesh[key] = mesh[key].size();
+}
+
 } // namespace
 
 int runClientCommand(const RendererOptions& options)
@@ -36,9 +48,13 @@ int runClientCommand(const RendererOptions& options)
     try {
         nlohmann::json request;
         switch (options.mode) {
-        case RendererOptions::Mode::DumpPackage:
-            std::cout << PackageReader::read(options.file).dump(2) << '\n';
+        case RendererOptions::Mode::DumpPackage: {
+            nlohmann::json package = PackageReader::read(options.file);
+            if (options.brief)
+                shortenMeshArrays(package);
+            std::cout << package.dump(2) << '\n';
             return 0;
+        }
         case RendererOptions::Mode::Dump:
             request = {{"request", "dump"}};
             break;

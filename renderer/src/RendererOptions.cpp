@@ -121,6 +121,8 @@ RendererOptions RendererOptions::parse(const std::vector<std::string>& args)
                 options.mode = Mode::DumpPackage;
                 options.file = args[++i];
             }
+        } else if (arg == "--brief") {
+            options.brief = true;
         } else if (arg == "--open") {
             options.mode = Mode::Open;
             options.file = next();
@@ -152,7 +154,8 @@ const char* RendererOptions::usage()
 {
     return "usage: v7ireduz [server options]          serve on 127.0.0.1\n"
            "       v7ireduz --dump [--port N]          print the running renderer's scenes as JSON\n"
-           "       v7ireduz --dump FILE.q7a            print what a packaged scene holds\n"
+           "       v7ireduz --dump FILE.q7a [--brief]  print what a packaged scene holds (--brief: mesh\n"
+           "                                           arrays as their lengths)\n"
            "       v7ireduz --open FILE.q7a [--port N] let the running renderer open a package\n"
            "       v7ireduz --set KEY=VALUE... [--port N]  change the running renderer's state\n"
            "       v7ireduz --shutdown [--port N]      end the running renderer\n"

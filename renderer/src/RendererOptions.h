@@ -26,6 +26,7 @@ struct RendererOptions {
     int64_t frameTimeoutMs = 30000; // the greeting, and the rest of a frame once it began
     int64_t maxConnections = 64;
     std::filesystem::path file;  // --dump FILE, --open FILE
+    bool brief = false;          // --dump FILE --brief: mesh arrays as their lengths
     nlohmann::json values;       // --set KEY=VALUE
 
     // Throws std::invalid_argument with a message for the user.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <exception>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -28,6 +29,7 @@
 #include "geometry/q7ViewSnapshot.h"
 #include "logging/q7Logging.h"
 #include "progress/RhinoProgressCallbackGeneric.h"
+#include "sync/SyncModeLock.h"
 #include "ui/UiText.h"
 
 namespace fs = std::filesystem;
@@ -285,6 +287,9 @@ void Q7RhinoExporterTf::addGroupTask(const CRhinoGroup& group)
 
 void Q7RhinoExporterTf::exportToQ7a(const ExportOptions& options)
 {
+    // Export mode, once on, ends however the export ends, last of all: the sync side waits for it.
+    std::optional<SyncModeLock::ExportMode> exportMode;
+
     const fs::path target = stdpaths::fromWide(options.targetPath);
     workingDir = stdpaths::toWide(makeWorkingDir(target, std::time(nullptr)));
     // From here on the folder is ours, and goes however the export ends.
@@ -293,12 +298,8 @@ void Q7RhinoExporterTf::exportToQ7a(const ExportOptions& options)
     context = std::make_shared<Q7RhinoExportContext>(doc, options);
     Q7_LOG_INFO("ExportMode:{}, ObjectSelection:{}", context->options.exportMode, context->options.objects.size());
 
-    int exportMode = 0;
-    SetSyncMode(&exportMode);
-    ScopeGuard restoreSync([] {
-        int syncMode = 1;
-        SetSyncMode(&syncMode);
-    });
+    // From here until the end no sync session is made or sent to.
+    exportMode.emplace();
 
     root = std::make_shared<TfNode>();
     root->group = std::make_shared<GroupNode>(guidToString(ON_CreateId()), "Default Group", "");

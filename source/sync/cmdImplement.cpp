@@ -7,6 +7,7 @@
 
 #include "FirstSyncMarker.h"
 #include "SessionWriteLock.h"
+#include "SyncModeLock.h"
 #include "analytics/Q7ReporterPair.h"
 #include "common/q7PlugInAccess.h"
 #include "connectRenderer.h"
@@ -128,9 +129,17 @@ bool SyncController::startSession(CRhinoDoc* document)
         OpStart, document,
         [&] {
             doc = document;
-            int syncMode = 1;
-            SetSyncMode(&syncMode);
-            session = CreateSession();
+            {
+                // The mode and the session made in it go together: no export switches in between.
+                const auto modeHold = SyncModeLock::trySync();
+                if (!modeHold.owns_lock()) {
+                    Q7_LOG_WARN("a sync session cannot start while a packaged export runs");
+                    return false;
+                }
+                int syncMode = 1;
+                SetSyncMode(&syncMode);
+                session = CreateSession();
+            }
             startMark = Clock::now();
 
             if (!connectRenderer(doc, session)) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "SyncModeLock.h"
 #include "q7RhViewModifiedHandler.h"
 #include "timers/Q7RhTimerUtil.h"
 
@@ -36,6 +37,13 @@ void Q7RhViewModifiedHandlerImpl::sendAndMark()
 {
     // Whatever a pending timer would have sent goes now.
     pendingTimer.reset();
+    // A packaged export has Q7Plugin in export mode and pumps messages while it waits: the camera
+    // goes once the export is over.
+    const auto modeHold = SyncModeLock::trySync();
+    if (!modeHold.owns_lock()) {
+        armRetry();
+        return;
+    }
     if (holder)
         holder->sendActiveViewCamera();
     // Read after the send, so a slow send does not eat into the next window.
@@ -53,6 +61,16 @@ void Q7RhViewModifiedHandlerImpl::armTrailingSend(int64_t nowNs)
         if (const auto self = weak.lock())
             (*self)->trailingSend();
     });
+}
+
+void Q7RhViewModifiedHandlerImpl::armRetry()
+{
+    pendingTimer = std::make_shared<Q7RhViewModifiedHandlerImpl*>(this);
+    Q7RhTimerUtil::setTimeout(static_cast<UINT>(kThrottleNs / 1'000'000),
+                              [weak = std::weak_ptr<Q7RhViewModifiedHandlerImpl*>(pendingTimer)] {
+                                  if (const auto self = weak.lock())
+                                      (*self)->trailingSend();
+                              });
 }
 
 void Q7RhViewModifiedHandlerImpl::trailingSend()

@@ -1,7 +1,7 @@
 // The host's view-modified notification for one view-sync holder: sends the active view's camera
 // at most once per 17 ms. A notification inside that window is not lost: one UI timer sends the
 // camera that is active when the window ends, so a burst of changes ends with its final camera.
-// User-interface thread only.
+// While a packaged export runs, the camera waits for its end. User-interface thread only.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,8 @@ private:
     void sendAndMark();
     // Arms the one timer that sends once the window that began at lastHandledNs has passed.
     void armTrailingSend(int64_t nowNs);
+    // Arms the timer that tries again one window later (a send held back by an export).
+    void armRetry();
     void trailingSend();
 
     int64_t lastHandledNs;

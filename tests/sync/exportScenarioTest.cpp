@@ -5,6 +5,7 @@
 #include <iterator>
 #include <set>
 
+#include "RendererProcess.h"
 #include "SyncScenario.h"
 #include "ZipCheck.h"
 
@@ -53,27 +54,15 @@ std::vector<json> exportAnswers(int level, const std::filesystem::path& target)
             {{"kind", "RhinoMessageBox"}, {"answer", "IDOK"}}};
 }
 
-// A package read back by the renderer's own reader and by Python's zipfile. The dump of a real
-// model runs to tens of megabytes of vertex data: Python reads it and gives back what the tests
-// look at, each model's nodes as their number.
+// A package read back by the renderer's own reader and by Python's zipfile. A real model's mesh
+// arrays run to millions of numbers: the dump gives their lengths.
 json readBack(const std::filesystem::path& package)
 {
     const ZipReport zip = readZip(package);
     EXPECT_TRUE(zip.readable) << package << ": " << zip.failure;
     EXPECT_EQ(zip.badCrc, "") << package;
-    const char* summary = R"(import json, subprocess, sys
-run = subprocess.run([sys.argv[1], "--dump", sys.argv[2]], capture_output=True)
-if run.returncode:
-    sys.stderr.write(run.stderr.decode())
-    sys.exit(run.returncode)
-dump = json.loads(run.stdout)
-for model in dump["models"]:
-    model["nodes"] = len(model["nodes"])
-    model.pop("deletions", None)
-sys.stdout.write(json.dumps(dump)))";
-    const ProcessResult dump =
-        runProcess("/usr/bin/python3", {"-c", summary, (binaryFolder() / "v7ireduz").string(), package.string()}, {},
-                   {}, std::chrono::seconds(60));
+    const ProcessResult dump = runProcess(binaryFolder() / "v7ireduz", {"--dump", package.string(), "--brief"}, {}, {},
+                                          std::chrono::seconds(60));
     EXPECT_EQ(dump.exitCode, 0) << package << ": " << dump.err;
     if (dump.exitCode != 0)
         return json::object();
@@ -398,6 +387,92 @@ TEST_F(RealModelExport, TheTexturedSpiderInTheFourLayouts)
         EXPECT_TRUE(textures.contains("SpiderTex.jpg"));
         EXPECT_TRUE(textures.contains("wal67ar_small.jpg"));
     });
+}
+
+} // namespace
+
+namespace {
+
+// Two lights, a view and a box, in metres (the camera's factor is 100).
+const char* const kSyncedScene = R"({"rhinohostScene": 1, "units": "meters",
+  "layers": [{"name": "Default"}],
+  "lights": [{"name": "key", "style": "point", "location": [1, 2, 3]},
+             {"name": "fill", "style": "point", "location": [3, 2, 1]}],
+  "views": [{"name": "Perspective", "viewport": {"projection": "perspective", "location": [0, 0, 100],
+             "direction": [0, 0, -1], "up": [0, 1, 0]}}],
+  "activeView": 0,
+  "objects": [{"kind": "mesh", "name": "box", "mesh": {"vertices": [[0,0,0],[1,0,0],[0,1,0]], "faces": [[0,1,2]]}}]})";
+
+// The height (camera z in centimetres) of each camera sent, with the call's order.
+std::vector<std::pair<uint64_t, double>> cameraHeights(const std::vector<json>& journal)
+{
+    std::vector<std::pair<uint64_t, double>> heights;
+    for (const auto& entry : journal) {
+        if (entry["function"] == "Q7SetEntityFloatArrayProperty" && entry["args"]["key"] == "transform" &&
+            entry["args"]["kind"] == 0)
+            heights.emplace_back(entry["order"], entry["args"]["values"][2]);
+        if (entry["function"] == "SendCameraTransformFov")
+            heights.emplace_back(entry["order"], entry["args"]["camera"][2]);
+    }
+    std::sort(heights.begin(), heights.end());
+    return heights;
+}
+
+TEST_F(SyncScenario, AnExportBesideAnOpenSyncSessionSendsNothingOfItAndSyncGoesOnAfterwards)
+{
+    std::ofstream(document(), std::ios::trunc) << kSyncedScene;
+    const auto target = dir / "scene.q7a";
+    // The camera moved just before the export may reach its timer while the export waits.
+    const auto r = run({.commands = "Q7TidelinkStart; SetCamera Perspective 0 0 50 0 0 0; Q7TidelinkExport; "
+                                    "SetCamera Perspective 0 0 70 0 0 0; Wait 40; Q7TidelinkSendLights",
+                        .answers = exportAnswers(2, target)});
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.out << r.process.err;
+    EXPECT_EQ(modelCount(readBack(target)), 1u);
+
+    std::vector<json> journal = r.journal;
+    std::sort(journal.begin(), journal.end(), [](const json& a, const json& b) { return a["order"] < b["order"]; });
+    uint64_t syncSession = 0, exportOn = 0, exportOff = 0;
+    std::set<uint64_t> exportSessions;
+    for (const auto& call : journal) {
+        if (call["function"] == "CreateSession" && call["syncMode"] == 1 && syncSession == 0)
+            syncSession = call["result"];
+        else if (call["function"] == "CreateSession")
+            exportSessions.insert(call["result"].get<uint64_t>());
+        if (call["function"] == "SetSyncMode" && call["args"]["mode"] == 0)
+            exportOn = call["order"];
+        if (call["function"] == "SetSyncMode" && call["args"]["mode"] == 1 && exportOn != 0 && exportOff == 0)
+            exportOff = call["order"];
+    }
+    ASSERT_NE(syncSession, 0u);
+    ASSERT_TRUE(exportOn != 0 && exportOff > exportOn);
+    EXPECT_FALSE(exportSessions.contains(syncSession));
+    for (const auto& call : journal) {
+        const uint64_t order = call["order"];
+        if (call["session"] == syncSession) {
+            EXPECT_EQ(call["syncMode"], 1) << call.dump() << ": a sync-session call in export mode";
+        }
+        if (exportSessions.contains(call["session"]) && call["function"] == "CreateSession") {
+            EXPECT_TRUE(order > exportOn && order < exportOff) << call.dump();
+        }
+    }
+
+    // Both cameras reach the renderer, the one of after the export last; so do the lights sent then.
+    const auto heights = cameraHeights(journal);
+    ASSERT_FALSE(heights.empty());
+    EXPECT_EQ(heights.back().second, 7000.0);
+    EXPECT_GT(heights.back().first, exportOff);
+    EXPECT_TRUE(std::any_of(heights.begin(), heights.end(), [](const auto& h) { return h.second == 5000.0; }));
+    size_t lightsAfter = 0;
+    for (const auto& call : journal)
+        lightsAfter += call["function"] == "Q7SendLights" && call["order"] > exportOff && call["result"] == 0;
+    EXPECT_EQ(lightsAfter, 1u);
+
+    // The renderer holds what came after the export.
+    const auto reply = q7test::requestOnPort(port(), {{"request", "dump"}});
+    ASSERT_TRUE(reply.has_value());
+    const json& scene = (*reply)["dump"]["documents"][0];
+    EXPECT_EQ(scene["camera"]["properties"]["transform"][2], 7000.0);
+    EXPECT_EQ(scene["lights"].size(), 2u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <glib.h>
 
 #include "SyncSendFixture.h"
+#include "sync/SyncModeLock.h"
 #include "sync/q7RhExporterBatch.h"
 #include "sync/q7RhViewModifiedHandler.h"
 #include "sync/q7RhViewModifiedHandlerImpl.h"
@@ -239,6 +240,29 @@ TEST_F(CameraSync, ABurstOfChangesSendsItsFirstAndItsFinalCamera)
     const json dumped = documentDump();
     ASSERT_TRUE(dumped.is_object());
     EXPECT_EQ(dumped["camera"]["properties"]["transform"], finalCamera) << dumped["camera"].dump();
+}
+
+TEST_F(CameraSync, AViewChangeWhileAnExportWaitsIsSentAfterTheExport)
+{
+    auto& h = holderFor();
+    h.enable();
+    pumpUntil([] { return false; }, std::chrono::milliseconds(25));
+    {
+        // The export holds export mode and pumps messages while its tasks run.
+        SyncModeLock::ExportMode exporting;
+        change(ON::perspective_view, ON_3dPoint(1, 2, 120));
+        pumpUntil([] { return false; }, std::chrono::milliseconds(60));
+        EXPECT_EQ(cameraSends(), 0u) << "nothing of the sync session goes in export mode";
+    }
+    const json moved = cameraAt(ON_3dPoint(1, 2, 120));
+    ASSERT_TRUE(pumpUntil([&] { return lastTransform() == moved; })) << lastTransform().dump();
+    for (const auto& entry : q7plugin::testing::journal()) {
+        if (entry.session != 0)
+            EXPECT_EQ(entry.syncMode, 1) << entry.function;
+    }
+    // Sent once: the retries stop with it.
+    pumpUntil([] { return false; }, std::chrono::milliseconds(40));
+    EXPECT_EQ(cameraSends(), 1u);
 }
 
 } // namespace
