@@ -79,7 +79,8 @@ fs::path makeWorkingDir(const fs::path& target, std::time_t now)
         std::error_code ec;
         if (fs::create_directory(candidate, ec))
             return candidate;
-        if (ec)
+        // Taken, by a folder or by anything else of that name: the next name.
+        if (ec && ec != std::errc::file_exists)
             throw std::runtime_error("the working folder \"" + utf8Path(candidate) + "\" could not be made: " +
                                      ec.message());
     }

@@ -19,6 +19,7 @@
 #include "common/q7PlugInAccess.h"
 #include "common/stdpaths.h"
 #include "export/q7RhinoExporterTf.h"
+#include "rhinoSdkMeshObject.h"
 #include "plugin/Q7TidelinkPlugin.h"
 #include "rhinoHost/RhinoHost.h"
 
@@ -195,8 +196,8 @@ TEST_F(ExportDriver, AFailureLeavesTheTargetAsItWasAndNothingBeside)
 
 TEST_F(ExportDriver, ATakenWorkingFolderIsLeftAlone)
 {
-    // A folder of the user's with the name the export would take this second or the next.
-    Q7RhinoExporterTf probe(&doc);
+    // A folder of the user's with the name the export would take this second or the next two, and
+    // a file with the first other name.
     const auto now = std::time(nullptr);
     std::vector<fs::path> theirs;
     for (std::time_t t : {now, now + 1, now + 2}) {
@@ -204,14 +205,57 @@ TEST_F(ExportDriver, ATakenWorkingFolderIsLeftAlone)
         fs::path folder = out / (target.stem().u8string() + std::u8string(stamp.begin(), stamp.end()));
         fs::create_directories(folder);
         std::ofstream(folder / "mine.txt") << "keep";
-        theirs.push_back(folder);
+        fs::path file = folder;
+        file += "-2";
+        std::ofstream(file) << "keep";
+        theirs.push_back(folder / "mine.txt");
+        theirs.push_back(file);
     }
     Q7RhinoExporterTf driver(&doc);
     driver.exportToQ7a(options(2, false));
-    for (const fs::path& folder : theirs)
-        EXPECT_EQ(readText(folder / "mine.txt"), "keep");
+    for (const fs::path& file : theirs)
+        EXPECT_EQ(readText(file), "keep") << file;
     EXPECT_EQ(leftBeside().size(), theirs.size());
     EXPECT_TRUE(readZip(target).readable);
+}
+
+// An object whose mesher breaks: the exception comes from the collection, on the
+// user-interface thread, with export mode on.
+class MeshingFails : public CRhinoMeshObject {
+public:
+    using CRhinoMeshObject::CRhinoMeshObject;
+    bool IsMeshable(ON::mesh_type) const override { throw std::runtime_error("the mesher broke"); }
+};
+
+TEST_F(ExportDriver, AnExceptionWhileCollectingLeavesNothingAndSyncModeOn)
+{
+    std::ofstream(target) << "the package of yesterday";
+    ON_Mesh mesh;
+    mesh.m_V.Append(ON_3fPoint(0, 0, 0));
+    const MeshingFails broken(mesh);
+    ExportOptions o = options(2, false);
+    o.exportMode = ExportMode::ByObjectSelection;
+    o.objects = {&broken};
+
+    q7plugin::testing::setJournalEnabled(true);
+    q7plugin::testing::clearJournal();
+    {
+        Q7RhinoExporterTf driver(&doc);
+        try {
+            driver.exportToQ7a(o);
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "the mesher broke");
+        }
+    }
+    std::vector<int> modes;
+    for (const auto& entry : q7plugin::testing::journal())
+        if (entry.function == "SetSyncMode")
+            modes.push_back(entry.args["mode"]);
+    q7plugin::testing::setJournalEnabled(false);
+    EXPECT_EQ(modes, (std::vector<int>{0, 1}));
+    EXPECT_EQ(readText(target), "the package of yesterday");
+    EXPECT_EQ(leftBeside(), std::set<std::string>{});
 }
 
 } // namespace

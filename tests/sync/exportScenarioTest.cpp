@@ -3,7 +3,11 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
+
+#include <sys/mount.h>
+#include <sched.h>
 
 #include "RendererProcess.h"
 #include "SyncScenario.h"
@@ -473,6 +477,91 @@ TEST_F(SyncScenario, AnExportBesideAnOpenSyncSessionSendsNothingOfItAndSyncGoesO
     const json& scene = (*reply)["dump"]["documents"][0];
     EXPECT_EQ(scene["camera"]["properties"]["transform"][2], 7000.0);
     EXPECT_EQ(scene["lights"].size(), 2u);
+}
+
+// A disk that fills up: a tmpfs of a given size, mounted in a mount namespace of this test process
+// alone, which its children share and which goes with it.
+class FullDiskExport : public SyncScenario {
+protected:
+    // False when the system does not let this process mount.
+    bool mountSmallDisk(const std::filesystem::path& folder, size_t bytes)
+    {
+        std::filesystem::create_directories(folder);
+        if (!privateMounts) {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return false;
+            privateMounts = true;
+        }
+        const std::string size = "size=" + std::to_string(bytes);
+        return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) == 0;
+    }
+
+    bool privateMounts = false;
+};
+
+TEST_F(FullDiskExport, AFullDiskFailsTheExportAndLeavesTheTargetAsItWas)
+{
+    // 200 KiB that do not compress, as the texture: the model folder holds a copy and so does the
+    // package.
+    const auto texture = dir / "noise.jpg";
+    {
+        std::mt19937 noise(7);
+        std::string bytes(200 * 1024, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(noise());
+        std::ofstream(texture, std::ios::binary) << bytes;
+    }
+    std::ofstream(document()) << standInScene(texture).dump();
+
+    struct Case {
+        const char* when;
+        size_t diskBytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // The texture's copy does not fit: a task fails.
+        {"during the tasks", 96 * 1024, "Failed to"},
+        // The working folder fits, the archive beside it does not.
+        {"during the packing", 320 * 1024, "packing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        const auto out = dir / (std::string("disk ") + c.when);
+        if (!mountSmallDisk(out, c.diskBytes))
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        const auto target = out / "scene.q7a";
+        std::ofstream(target) << "the package of yesterday";
+
+        std::vector<json> answers = exportAnswers(0, target);
+        answers.back() = {{"kind", "RhinoMessageBox"}, {"answer", "IDOK"}};
+        const HostRun r = run({.commands = "Q7TidelinkExport", .answers = answers});
+        EXPECT_EQ(r.process.exitCode, 3) << "the command failed: " << r.process.out << r.process.err;
+
+        // The user is told why; nothing claims success.
+        std::vector<json> boxes;
+        for (const auto& q : r.questions)
+            if (q["kind"] == "RhinoMessageBox")
+                boxes.push_back(q);
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string text = boxes[0]["text"];
+        EXPECT_EQ(text.rfind("Export failed: ", 0), 0u) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(boxes[0]["flags"], 0x10);
+        for (const auto& e : r.events)
+            EXPECT_NE(e.event, "S_export");
+
+        // The target as it was, nothing beside it, sync mode back on and every session ended.
+        std::ifstream in(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the package of yesterday");
+        std::set<std::string> beside;
+        for (const auto& e : std::filesystem::directory_iterator(out))
+            beside.insert(e.path().filename().string());
+        EXPECT_EQ(beside, std::set<std::string>{"scene.q7a"});
+        const std::vector<ExportCalls> exports = exportsOf(r.journal);
+        ASSERT_EQ(exports.size(), 1u);
+        EXPECT_EQ(exports[0].modes, (std::vector<int>{0, 1}));
+        EXPECT_EQ(exports[0].destroyed, exports[0].created);
+    }
 }
 
 } // namespace
