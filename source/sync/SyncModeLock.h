@@ -5,7 +5,9 @@
 // exclusively for as long as export mode is on; the sync side holds it shared around every session
 // creation with its mode switch and around every sequence it sends.
 //
-// Thread-safe. Lock order: this lock first, then the session's own write lock.
+// Thread-safe. Lock order: this lock first, then the session's write lock (SessionWriteLock). The
+// user-interface thread takes it around a whole idle flush, whose workers' nodes run inside that
+// hold, and around each camera send.
 #pragma once
 
 #include <mutex>

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "Q7Plugin.h"
+#include "SyncModeLock.h"
 #include "cmdImplement.h"
 #include "connectResult.h"
 #include "logging/q7Logging.h"
@@ -31,6 +32,11 @@ void Q7RhIdleHandler::Notify(const CParameters&)
 {
     Q7RhExporterBatch* batch = target;
     if (!batch || !batch->isEnabled() || !batch->isIdleSyncActive() || !batch->hasChanges())
+        return;
+    // Held for the whole flush, its workers' nodes included. While a packaged export runs the
+    // changes stay recorded for the first idle time after it.
+    const auto modeHold = SyncModeLock::trySync();
+    if (!modeHold.owns_lock())
         return;
     try {
         const SessionHandle session = batch->session();

@@ -257,8 +257,9 @@ TEST_F(CameraSync, AViewChangeWhileAnExportWaitsIsSentAfterTheExport)
     const json moved = cameraAt(ON_3dPoint(1, 2, 120));
     ASSERT_TRUE(pumpUntil([&] { return lastTransform() == moved; })) << lastTransform().dump();
     for (const auto& entry : q7plugin::testing::journal()) {
-        if (entry.session != 0)
+        if (entry.session != 0) {
             EXPECT_EQ(entry.syncMode, 1) << entry.function;
+        }
     }
     // Sent once: the retries stop with it.
     pumpUntil([] { return false; }, std::chrono::milliseconds(40));
