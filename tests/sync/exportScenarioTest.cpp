@@ -427,8 +427,12 @@ TEST_F(SyncScenario, AnExportBesideAnOpenSyncSessionSendsNothingOfItAndSyncGoesO
     std::ofstream(document(), std::ios::trunc) << kSyncedScene;
     const auto target = dir / "scene.q7a";
     // The camera moved just before the export may reach its timer while the export waits.
+    // An object added after the export: continuous sync sends it at the next idle time.
+    const auto late = dir / "late.json";
+    std::ofstream(late) << R"({"objects": [{"kind": "mesh", "name": "late", "mesh": {"vertices": [[0,0,0],[1,0,0],[0,1,0],[1,1,0]], "faces": [[0,1,3],[0,3,2]]}}]})";
     const auto r = run({.commands = "Q7TidelinkStart; SetCamera Perspective 0 0 50 0 0 0; Q7TidelinkExport; "
-                                    "SetCamera Perspective 0 0 70 0 0 0; Wait 40; Q7TidelinkSendLights",
+                                    "SetCamera Perspective 0 0 70 0 0 0; AddObjects " + late.string() +
+                                    "; Wait 100; Q7TidelinkSendLights",
                         .answers = exportAnswers(2, target)});
     ASSERT_EQ(r.process.exitCode, 0) << r.process.out << r.process.err;
     EXPECT_EQ(modelCount(readBack(target)), 1u);
@@ -477,6 +481,11 @@ TEST_F(SyncScenario, AnExportBesideAnOpenSyncSessionSendsNothingOfItAndSyncGoesO
     const json& scene = (*reply)["dump"]["documents"][0];
     EXPECT_EQ(scene["camera"]["properties"]["transform"][2], 7000.0);
     EXPECT_EQ(scene["lights"].size(), 2u);
+    size_t triangles = 0;
+    for (const auto& node : scene["nodes"])
+        for (const auto& mesh : node.value("meshes", json::array()))
+            triangles += mesh["triangleCount"].get<size_t>();
+    EXPECT_EQ(triangles, 3u) << "the box of the start and the object added after the export";
 }
 
 // A disk that fills up: a tmpfs of a given size, mounted in a mount namespace of this test process
