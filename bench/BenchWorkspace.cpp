@@ -62,6 +62,8 @@ BenchWorkspace::BenchWorkspace(const std::string& name)
 
 BenchWorkspace::~BenchWorkspace()
 {
+    if (keep_)
+        return;
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
 }

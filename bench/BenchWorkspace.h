@@ -17,6 +17,8 @@ public:
     BenchWorkspace& operator=(const BenchWorkspace&) = delete;
 
     const std::filesystem::path& folder() const { return folder_; }
+    // Leaves the folder (logs and all) in place at the end, for a look at what happened.
+    void keep() { keep_ = true; }
     // The copy of the plug-in that rhinohost loads (it writes beside itself).
     std::filesystem::path plugIn() const { return folder_ / "plug-ins" / "Q7 Tidelink" / "Q7Conv.rhp"; }
     // build/bin: rhinohost, v7ireduz and the plug-in as built.
@@ -24,4 +26,5 @@ public:
 
 private:
     std::filesystem::path folder_;
+    bool keep_ = false;
 };

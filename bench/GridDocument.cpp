@@ -1,6 +1,7 @@
 #include "GridDocument.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,13 @@ GridShape gridFor(uint64_t triangles)
         --shape.columns;
     shape.rows = static_cast<int>(quads / static_cast<uint64_t>(shape.columns));
     return shape;
+}
+
+std::string gridObjectId(size_t index)
+{
+    char id[40];
+    std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012zx", index + 1);
+    return id;
 }
 
 void writeGridDocument(const std::filesystem::path& file, size_t objects, const GridShape& shape)
@@ -50,7 +58,8 @@ void writeGridDocument(const std::filesystem::path& file, size_t objects, const 
         for (int r = 0; r <= shape.rows; ++r)
             for (int c = 0; c <= shape.columns; ++c)
                 vertices += (vertices.empty() ? "[" : ",[") + std::to_string(x0 + c) + "," + std::to_string(y0 + r) + ",0]";
-        out << (i ? ",\n" : "") << "{\"kind\":\"mesh\",\"name\":\"o" << i << "\",\"mesh\":{\"vertices\":[" << vertices
+        out << (i ? ",\n" : "") << "{\"kind\":\"mesh\",\"id\":\"" << gridObjectId(i) << "\",\"name\":\"o" << i
+            << "\",\"mesh\":{\"vertices\":[" << vertices
             << "],\"normals\":[" << normals << "],\"textureCoordinates\":[" << uvs << "],\"faces\":[" << faces << "]}}";
     }
     out << "\n]}\n";

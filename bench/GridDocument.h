@@ -1,11 +1,12 @@
-// Scene files for the benchmarks: `objects` mesh objects named "o0", "o1", ... on the default
-// layer, each a flat grid of `trianglesPerObject` triangles (a multiple of 2) with a normal and a
+// Scene files for the benchmarks: `objects` mesh objects named "o0", "o1", ... with the ids of
+// gridObjectId on the default layer, each a flat grid of `trianglesPerObject` triangles (a multiple of 2) with a normal and a
 // texture coordinate per vertex, side by side so that none overlaps another.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 struct GridShape {
     int columns = 0; // quads along x
@@ -18,5 +19,8 @@ struct GridShape {
 
 // The most square grid of `triangles` triangles with at most 100 quads a row.
 GridShape gridFor(uint64_t triangles);
+
+// The id of object `index`: commands name objects by id at once, by name only after a search.
+std::string gridObjectId(size_t index);
 
 void writeGridDocument(const std::filesystem::path& file, size_t objects, const GridShape& shape);

@@ -1,11 +1,11 @@
 // q7bench-edit: how long an edit takes to reach the renderer, the whole program running.
 // rhinohost loads the plug-in and opens a document of N objects (10 triangles each);
 // `Q7TidelinkStart` sends it whole. Then, one command per idle turn, `--edits` times: one object
-// (a seeded random pick) is moved, timed from the command until the renderer has applied the batch
+// (a seeded random pick, named by its id as a script names it) is moved, timed from the command until the renderer has applied the batch
 // it caused (the scene's batch count moves on); the next edit waits until the host is idle again.
 // Reports the median, the 95th percentile and the slowest edit for each document size.
 //
-// Usage: xvfb-run build/bin/q7bench-edit [--objects N]... [--edits K]   (rhinohost opens windows)
+// Usage: xvfb-run build/bin/q7bench-edit [--keep] [--objects N]... [--edits K]   (rhinohost opens windows)
 // Default sizes 1e3, 1e4 and 1e5 objects, 50 edits. The last line reads
 // "edit latency p95 1e5/1e3 objects: R" (for the largest and the smallest size run).
 #include "BenchWorkspace.h"
@@ -91,7 +91,7 @@ Latencies measure(const BenchWorkspace& workspace, size_t objects, int edits)
         const uint64_t batches = renderer.scene(name)->batches;
         const size_t prompts = host.prompts();
         const auto start = Clock::now();
-        host.command("Move o" + std::to_string(anyObject(pick)) + " 0 0 " + std::to_string(k % 2 ? -10 : 10));
+        host.command("Move " + gridObjectId(anyObject(pick)) + " 0 0 " + std::to_string(k % 2 ? -10 : 10));
         const auto applied = renderer.waitFor(
             name, [&](const RendererWatch::SceneTotals& s) { return s.batches > batches; },
             [&](Clock::duration still) { return still > std::chrono::seconds(20) && host.prompts() > prompts; },
@@ -126,10 +126,15 @@ int main(int argc, char** argv)
 {
     std::vector<size_t> sizes;
     int edits = 50;
+    bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--keep") {
+            keep = true;
+            continue;
+        }
         if (i + 1 >= argc)
-            fail("usage: q7bench-edit [--objects N]... [--edits K]");
+            fail("usage: q7bench-edit [--objects N]... [--edits K] [--keep]");
         if (option == "--objects")
             sizes.push_back(number(argv[++i], "--objects"));
         else if (option == "--edits")
@@ -143,6 +148,10 @@ int main(int argc, char** argv)
         fail("rhinohost needs a display: run under xvfb-run");
 
     BenchWorkspace workspace("q7bench-edit");
+    if (keep) {
+        workspace.keep();
+        std::printf("scratch folder (kept): %s\n", workspace.folder().c_str());
+    }
     std::printf("load average at the start: %s\n", loadAverage().c_str());
     std::printf("%-8s %6s %11s %11s %11s\n", "objects", "edits", "median ms", "p95 ms", "slowest ms");
     std::vector<Latencies> results;

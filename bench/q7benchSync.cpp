@@ -7,10 +7,10 @@
 // Two shapes of the same triangles: 100 objects of 1e4 triangles, and 1e5 objects of 10. For each:
 // the time, triangles per second, the host's peak memory growth during the sync (the plug-in's
 // share of the host process; against the bytes sent and per object) and the renderer's.
-// Each case runs `--repeats` times with fresh processes; the fastest times count, the memory
-// figures are the largest seen.
+// Each case runs `--repeats` times (3 by default) with fresh processes, the two in turns first;
+// the fastest times count, the memory figures are the largest seen.
 //
-// Usage: xvfb-run build/bin/q7bench-sync [--triangles N] [--repeats K]   (rhinohost opens windows)
+// Usage: xvfb-run build/bin/q7bench-sync [--keep] [--triangles N] [--repeats K]   (rhinohost opens windows)
 // The last line reads "full sync/transport at 1e6 triangles: R", R = the transport's time ÷ the
 // full sync's time for 100 objects.
 #include "BenchWorkspace.h"
@@ -171,11 +171,16 @@ uint64_t number(const char* text, const char* option)
 int main(int argc, char** argv)
 {
     uint64_t triangles = 1'000'000;
-    int repeats = 2;
+    int repeats = 3;
+    bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--keep") {
+            keep = true;
+            continue;
+        }
         if (i + 1 >= argc)
-            fail("usage: q7bench-sync [--triangles N] [--repeats K]");
+            fail("usage: q7bench-sync [--triangles N] [--repeats K] [--keep]");
         if (option == "--triangles")
             triangles = number(argv[++i], "--triangles");
         else if (option == "--repeats")
@@ -189,6 +194,10 @@ int main(int argc, char** argv)
     const std::vector<Case> cases = {{100, gridFor(triangles / 100)}, {std::max<uint64_t>(triangles / 10, 1), gridFor(10)}};
 
     BenchWorkspace workspace("q7bench-sync");
+    if (keep) {
+        workspace.keep();
+        std::printf("scratch folder (kept): %s\n", workspace.folder().c_str());
+    }
     std::printf("load average at the start: %s\n", loadAverage().c_str());
     std::printf("%-8s %10s %11s | %9s %12s | %9s %12s | %6s | %21s | %14s\n", "objects", "triangles", "bytes", "sync s",
                 "triangles/s", "alone s", "triangles/s", "ratio", "plug-in +MB", "renderer +MB");
@@ -198,8 +207,16 @@ int main(int argc, char** argv)
         writeGridDocument(document, c.objects, c.shape);
         Figures sync, alone;
         for (int r = 0; r < repeats; ++r) {
-            const Figures t = transportOnly(workspace, c);
-            const Figures s = fullSync(workspace, c, document);
+            // In turns which goes first: the first process to take memory after a while pays more
+            // for its pages on a virtual machine.
+            Figures t, s;
+            if (r % 2 == 0) {
+                t = transportOnly(workspace, c);
+                s = fullSync(workspace, c, document);
+            } else {
+                s = fullSync(workspace, c, document);
+                t = transportOnly(workspace, c);
+            }
             alone.seconds = std::min(alone.seconds, t.seconds);
             alone.bytes = t.bytes;
             alone.rendererGrowth = std::max(alone.rendererGrowth, t.rendererGrowth);
