@@ -8,7 +8,8 @@
 // the time, triangles per second, the host's peak memory growth during the sync (the plug-in's
 // share of the host process; against the bytes sent and per object) and the renderer's.
 // Each case runs `--repeats` times (3 by default) with fresh processes, the two in turns first;
-// the fastest times count, the memory figures are the largest seen.
+// the fastest times count, and the median of each memory figure. The host's growth is given at
+// its peak during the sync and as what it still holds once the sync is over.
 //
 // Usage: xvfb-run build/bin/q7bench-sync [--keep] [--triangles N] [--repeats K]   (rhinohost opens windows)
 // The last line reads "full sync/transport at 1e6 triangles: R", R = the transport's time ÷ the
@@ -83,7 +84,8 @@ struct Case {
 struct Figures {
     double seconds = HUGE_VAL;
     uint64_t bytes = 0;
-    uint64_t pluginGrowth = 0;
+    uint64_t pluginGrowth = 0;   // the host's peak during the sync
+    uint64_t pluginRetained = 0; // what the host holds more once the sync is over
     uint64_t rendererGrowth = 0;
 };
 
@@ -146,6 +148,8 @@ Figures fullSync(const BenchWorkspace& workspace, const Case& c, const std::file
         fail("rhinohost did not finish the start:\n" + host.output());
     const uint64_t hostPeak = host.peakBytes();
     f.pluginGrowth = hostPeak > hostBefore ? hostPeak - hostBefore : 0;
+    const uint64_t hostAfter = host.residentBytes();
+    f.pluginRetained = hostAfter > hostBefore ? hostAfter - hostBefore : 0;
     const uint64_t rendererPeak = renderer.peakBytes();
     f.rendererGrowth = rendererPeak > rendererBefore ? rendererPeak - rendererBefore : 0;
     const auto scene = renderer.scene(name);
@@ -154,6 +158,24 @@ Figures fullSync(const BenchWorkspace& workspace, const Case& c, const std::file
     f.bytes = scene->meshBytes;
     host.command("Q7TidelinkStop");
     host.waitForPrompts(3, std::chrono::seconds(60));
+    return f;
+}
+
+// The fastest time; the median of each memory figure, since a repeat now and then grows by what
+// the user interface takes once (the wait dialog on a loaded machine, say).
+Figures summarise(std::vector<Figures> runs)
+{
+    Figures f;
+    for (const Figures& r : runs)
+        f.seconds = std::min(f.seconds, r.seconds);
+    f.bytes = runs.front().bytes;
+    const auto median = [&](uint64_t Figures::*member) {
+        std::sort(runs.begin(), runs.end(), [&](const Figures& a, const Figures& b) { return a.*member < b.*member; });
+        return runs[runs.size() / 2].*member;
+    };
+    f.pluginGrowth = median(&Figures::pluginGrowth);
+    f.pluginRetained = median(&Figures::pluginRetained);
+    f.rendererGrowth = median(&Figures::rendererGrowth);
     return f;
 }
 
@@ -199,41 +221,35 @@ int main(int argc, char** argv)
         std::printf("scratch folder (kept): %s\n", workspace.folder().c_str());
     }
     std::printf("load average at the start: %s\n", loadAverage().c_str());
-    std::printf("%-8s %10s %11s | %9s %12s | %9s %12s | %6s | %21s | %14s\n", "objects", "triangles", "bytes", "sync s",
-                "triangles/s", "alone s", "triangles/s", "ratio", "plug-in +MB", "renderer +MB");
+    std::printf("%-8s %10s %11s | %9s %12s | %9s %12s | %6s | %21s | %8s | %14s\n", "objects", "triangles", "bytes",
+                "sync s", "triangles/s", "alone s", "triangles/s", "ratio", "plug-in peak +MB", "kept MB", "renderer +MB");
     double ratio100 = 0;
     for (const Case& c : cases) {
         const auto document = workspace.folder() / ("model-" + std::to_string(c.objects) + ".json");
         writeGridDocument(document, c.objects, c.shape);
-        Figures sync, alone;
+        std::vector<Figures> syncs, alones;
         for (int r = 0; r < repeats; ++r) {
             // In turns which goes first: the first process to take memory after a while pays more
             // for its pages on a virtual machine.
-            Figures t, s;
             if (r % 2 == 0) {
-                t = transportOnly(workspace, c);
-                s = fullSync(workspace, c, document);
+                alones.push_back(transportOnly(workspace, c));
+                syncs.push_back(fullSync(workspace, c, document));
             } else {
-                s = fullSync(workspace, c, document);
-                t = transportOnly(workspace, c);
+                syncs.push_back(fullSync(workspace, c, document));
+                alones.push_back(transportOnly(workspace, c));
             }
-            alone.seconds = std::min(alone.seconds, t.seconds);
-            alone.bytes = t.bytes;
-            alone.rendererGrowth = std::max(alone.rendererGrowth, t.rendererGrowth);
-            sync.seconds = std::min(sync.seconds, s.seconds);
-            sync.bytes = s.bytes;
-            sync.pluginGrowth = std::max(sync.pluginGrowth, s.pluginGrowth);
-            sync.rendererGrowth = std::max(sync.rendererGrowth, s.rendererGrowth);
         }
+        const Figures sync = summarise(syncs);
+        const Figures alone = summarise(alones);
         const double ratio = alone.seconds / sync.seconds;
         if (c.objects == 100)
             ratio100 = ratio;
-        std::printf("%-8zu %10llu %11llu | %9.3f %12.3g | %9.3f %12.3g | %6.3f | %6.1f %5.3fx %5.0f B/o | %6.1f %5.2fx\n",
+        std::printf("%-8zu %10llu %11llu | %9.3f %12.3g | %9.3f %12.3g | %6.3f | %6.1f %5.3fx %5.0f B/o | %8.1f | %6.1f %5.2fx\n",
                     c.objects, static_cast<unsigned long long>(c.triangles()), static_cast<unsigned long long>(sync.bytes),
                     sync.seconds, double(c.triangles()) / sync.seconds, alone.seconds, double(c.triangles()) / alone.seconds,
                     ratio, double(sync.pluginGrowth) / 1e6, double(sync.pluginGrowth) / double(sync.bytes),
-                    double(sync.pluginGrowth) / double(c.objects), double(sync.rendererGrowth) / 1e6,
-                    double(sync.rendererGrowth) / double(sync.bytes));
+                    double(sync.pluginGrowth) / double(c.objects), double(sync.pluginRetained) / 1e6,
+                    double(sync.rendererGrowth) / 1e6, double(sync.rendererGrowth) / double(sync.bytes));
         if (sync.bytes != alone.bytes)
             std::printf("  (the transport alone sent %llu bytes)\n", static_cast<unsigned long long>(alone.bytes));
         std::fflush(stdout);

@@ -2,7 +2,7 @@
 // loopback TCP itself allows for the same arrays, measured in the same run:
 //
 //   reused limit  the arrays over a plain loopback socket into one buffer that every batch reuses,
-//                 warmed by a full batch (and 256 MB) first: the socket's ceiling.
+//                 warmed by a full batch (and 64 MB) first: the socket's ceiling.
 //   fresh limit   the same into fresh memory, one block per mesh kept until the batch ends, each
 //                 mesh's indices read once: the least work of a receiver that keeps the meshes.
 //   first sync    Q7Plugin into a renderer that has just started, from the first MaxBeginNode
@@ -262,13 +262,13 @@ struct Limits {
 };
 
 // The reused limit is the fastest of three batches after a warm-up of at least a full batch and
-// 256 MB (the connection lives through the whole run, so the kernel has tuned its buffers as it
+// 64 MB (the connection lives through the whole run, so the kernel has tuned its buffers as it
 // has for the renderer's long-lived stream).
 Limits measureLimits(LoopbackReceiver& loopback, const GridMesh& mesh, int meshes)
 {
     Limits limits{HUGE_VAL, HUGE_VAL};
     const size_t batchBytes = mesh.bytes() * static_cast<size_t>(meshes);
-    for (size_t warmed = 0; warmed < std::max<size_t>(batchBytes, 256'000'000); warmed += batchBytes)
+    for (size_t warmed = 0; warmed < std::max<size_t>(batchBytes, 64'000'000); warmed += batchBytes)
         loopback.timeBatch(mesh, meshes, false);
     for (int pass = 0; pass < 3; ++pass)
         limits.reusedSeconds = std::min(limits.reusedSeconds, loopback.timeBatch(mesh, meshes, false));
