@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openssl
   libssl-dev
+  clang libclang-rt-dev
 )
 
 missing=()

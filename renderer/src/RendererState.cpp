@@ -15,7 +15,9 @@ void RendererState::apply(const nlohmann::json& values)
 {
     if (!values.is_object())
         throw std::invalid_argument("\"values\" must be an object");
-    for (const auto& [key, value] : values.items()) {
+    for (const auto& item : values.items()) {
+        const std::string& key = item.key();
+        const nlohmann::json& value = item.value();
         const auto flag = [&](bool& target) {
             if (!value.is_boolean())
                 throw std::invalid_argument("\"" + key + "\" must be true or false");
