@@ -121,8 +121,10 @@ TEST(WireCodec, StreamedPiecesReadBackInOrder)
 
 TEST(WireCodec, EveryTruncationIsRefused)
 {
+    // The buffer refers to the operations' large arrays: they must outlive it.
+    const std::vector<Op> ops = sampleOps();
     ScatterBuffer out;
-    encodeOps(out, sampleOps());
+    encodeOps(out, ops);
     const std::string bytes = flatten(out);
     for (size_t cut = 0; cut < bytes.size(); cut += 97)
         EXPECT_THROW(decodeAll(bytes.substr(0, cut)), WireError) << "cut at " << cut;
