@@ -6,7 +6,10 @@
 #include "SyncSessionTest.h"
 
 #include <atomic>
+#include <cmath>
+#include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,10 +19,14 @@
 #include "DocumentBuilder.h"
 #include "LogCapture.h"
 #include "logging/q7LogFormatters.h"
+#include "RenderContentJson.h"
 #include "rhinoHost/DocumentEditor.h"
+#include "rhinoHost/RenderContent.h"
 #include "rhinoHost/RhinoHost.h"
 #include "rhinoSdk.h"
+#include "sync/Q7RhVisitorV2.h"
 #include "sync/SessionWriteLock.h"
+#include "sync/meshable.h"
 #include "sync/q7RhEventWatcher.h"
 #include "sync/q7RhExporterBatch.h"
 #include "timers/Q7RhTimerUtil.h"
@@ -359,6 +366,327 @@ TEST_F(ExporterBatch, EditsDuringAFlushGoOutAtTheNextTurn)
     idle();
     EXPECT_FALSE(batch->hasChanges());
     EXPECT_EQ(nodes().at(L), 2u);
+}
+
+// What a scene shows, per material name: the number of triangles, the sum of their centroids'
+// coordinates and of their areas, in centimetres.
+struct Shown {
+    size_t triangles = 0;
+    double centroids = 0;
+    double area = 0;
+};
+using ShownByMaterial = std::map<std::string, Shown>;
+
+void addTriangle(Shown& s, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c)
+{
+    ++s.triangles;
+    const ON_3dPoint m = (a + b + c) / 3.0;
+    s.centroids += m.x + m.y + m.z;
+    s.area += 0.5 * ON_CrossProduct(b - a, c - a).Length();
+}
+
+// The renderer's side: every node sent with flag true (bucket nodes, standalone references and
+// duplicates; templates are not shown), its meshes placed by the node's matrix.
+ShownByMaterial rendererShows(const nlohmann::json& scene)
+{
+    std::map<std::string, std::string> names;
+    for (const auto& material : scene["materials"])
+        for (const auto& property : material["properties"])
+            if (property["name"] == "name")
+                names[material["key"].get<std::string>()] = property["value"].get<std::string>();
+    std::map<std::string, const nlohmann::json*> meshesOf;
+    for (const auto& node : scene["nodes"])
+        if (node.contains("meshes"))
+            meshesOf[node["id"].get<std::string>()] = &node["meshes"];
+    ShownByMaterial shown;
+    for (const auto& node : scene["nodes"]) {
+        if (!node["flag"].get<bool>())
+            continue;
+        const nlohmann::json* meshes = node.contains("meshes") ? &node["meshes"]
+                                       : node.contains("meshesOf") ? meshesOf[node["meshesOf"].get<std::string>()]
+                                                                   : nullptr;
+        if (!meshes)
+            continue;
+        const auto& m = node["matrix"];
+        auto place = [&](const nlohmann::json& p, size_t i) {
+            const double x = p[3 * i], y = p[3 * i + 1], z = p[3 * i + 2];
+            return ON_3dPoint(m[0].get<double>() * x + m[4].get<double>() * y + m[8].get<double>() * z + m[12].get<double>(),
+                              m[1].get<double>() * x + m[5].get<double>() * y + m[9].get<double>() * z + m[13].get<double>(),
+                              m[2].get<double>() * x + m[6].get<double>() * y + m[10].get<double>() * z + m[14].get<double>());
+        };
+        for (const auto& mesh : *meshes) {
+            const std::string key = mesh["material"].get<std::string>();
+            Shown& s = shown[names.count(key) ? names[key] : key];
+            const auto& p = mesh["positions"];
+            const auto& idx = mesh["indices"];
+            for (size_t t = 0; t + 2 < idx.size(); t += 3)
+                addTriangle(s, place(p, idx[t]), place(p, idx[t + 1]), place(p, idx[t + 2]));
+        }
+    }
+    return shown;
+}
+
+// The document's side: every shown, meshable top-level object walked afresh, its render meshes
+// split into triangles (quads along their shorter diagonal) in centimetres.
+ShownByMaterial documentShows(CRhinoDoc& doc, double cmPerUnit)
+{
+    ShownByMaterial shown;
+    Q7RhVisitorV2 walker(1, &doc);
+    walker.meshCallback = [&](const CRhinoObject&, ON_MeshWrapper wrapper, MaterialIdentifier material,
+                              const ON_Xform& xform) {
+        Shown& s = shown[material.material ? ON_String(material.material->InstanceName()).Array() : "_0000"];
+        const ON_Mesh& mesh = *wrapper.get();
+        auto at = [&](int i) {
+            ON_3dPoint p(mesh.m_V[i]);
+            p.Transform(xform);
+            return p * cmPerUnit;
+        };
+        for (int f = 0; f < mesh.m_F.Count(); ++f) {
+            const ON_MeshFace& face = mesh.m_F[f];
+            if (face.IsTriangle()) {
+                addTriangle(s, at(face.vi[0]), at(face.vi[1]), at(face.vi[2]));
+            } else if (at(face.vi[0]).DistanceTo(at(face.vi[2])) <= at(face.vi[1]).DistanceTo(at(face.vi[3]))) {
+                addTriangle(s, at(face.vi[0]), at(face.vi[1]), at(face.vi[2]));
+                addTriangle(s, at(face.vi[0]), at(face.vi[2]), at(face.vi[3]));
+            } else {
+                addTriangle(s, at(face.vi[0]), at(face.vi[1]), at(face.vi[3]));
+                addTriangle(s, at(face.vi[1]), at(face.vi[2]), at(face.vi[3]));
+            }
+        }
+    };
+    CRhinoObjectIterator it(doc, CRhinoObjectIterator::normal_or_locked_objects,
+                            CRhinoObjectIterator::active_and_reference_objects);
+    for (CRhinoObject* object = it.First(); object; object = it.Next()) {
+        const bool shownInModel = object->IsVisible() && object->Attributes().m_space != ON::no_space &&
+                                  object->ObjectLayer().ModelIsVisible();
+        if (!shownInModel || !isMeshable(*object))
+            continue;
+        if (const CRhinoInstanceObject* reference = CRhinoInstanceObject::Cast(object))
+            walker.visitInstance(reference);
+        else
+            walker.visitObject(object);
+    }
+    return shown;
+}
+
+// A few hundred edits of every kind, some while idle sending is paused, some made while a flush
+// lets Rhino process messages; afterwards the renderer shows exactly what the document shows.
+TEST_F(ExporterBatch, SeededRandomEditsEndWithTheRendererShowingTheDocument)
+{
+    const unsigned seed = 20261213;
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    auto pick = [&](size_t n) { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
+    auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
+
+    const std::vector<std::wstring> layers{L"A", L"B", L"C"};
+    const std::vector<std::wstring> materials{L"Red", L"Green", L"Blue"};
+    build.units(ON_UnitSystem(ON::LengthUnitSystem::Millimeters));
+    for (size_t i = 0; i < 3; ++i)
+        build.renderMaterial(materials[i], RenderMaterialKind::basic, ON_Color(40 * int(i), 90, 120));
+    for (size_t i = 0; i < 3; ++i)
+        build.layer(layers[i]).layerMaterial(materials[i]);
+    build.group(L"G1").group(L"G2");
+    std::vector<std::wstring> plain;
+    for (int i = 0; i < 40; ++i) {
+        plain.push_back(L"p" + std::to_wstring(i));
+        build.mesh(plain.back(), i % 3 ? unitCube() : triangle()).on(layers[size_t(i) % 3]);
+        if (i % 7 == 0)
+            build.inGroup(i % 2 ? L"G1" : L"G2");
+    }
+    build.definition(L"Chair").mesh(L"seat").on(L"A").mesh(L"back", triangle()).on(L"B").endDefinition();
+    build.definition(L"Table").mesh(L"top").on(L"C").instance(L"chair at table", L"Chair",
+                                                            ON_Xform::TranslationTransformation(2, 0, 0))
+        .endDefinition();
+    std::vector<std::wstring> references;
+    for (int i = 0; i < 8; ++i) {
+        references.push_back(L"r" + std::to_wstring(i));
+        ON_Xform x = ON_Xform::TranslationTransformation(3.0 * i, 1, 0);
+        if (i % 3 == 1)
+            x = x * ON_Xform::RotationTransformation(0.3 * i, ON_3dVector(0, 0, 1), ON_3dPoint::Origin);
+        build.instance(references.back(), i < 6 ? L"Chair" : L"Table", x).on(layers[size_t(i) % 3]);
+    }
+    start();
+
+    int made = 0;
+    auto edit1 = [&] {
+      // An edit the host refuses (a deleted object moved, say) changes nothing.
+      try {
+        const size_t kind = pick(12);
+        switch (kind) {
+        case 0: // move a plain object
+            move(plain[pick(plain.size())]);
+            break;
+        case 1: { // delete or undelete
+            const CRhinoObject& o = object(plain[pick(plain.size())]);
+            if (o.IsDeleted())
+                edit.undeleteObject(o);
+            else
+                edit.deleteObject(o);
+            break;
+        }
+        case 2: { // hide or show
+            const std::wstring& name = plain[pick(plain.size())];
+            if (!object(name).IsDeleted())
+                setVisible(name, !object(name).Attributes().IsVisible());
+            break;
+        }
+        case 3: { // the visibility byte
+            const CRhinoObject& o = object(plain[pick(plain.size())]);
+            if (o.IsDeleted())
+                break;
+            ON_3dmObjectAttributes a = o.Attributes();
+            a.m_space = a.m_space == ON::no_space ? ON::model_space : ON::no_space;
+            edit.modifyAttributes(o, a);
+            break;
+        }
+        case 4: { // another layer
+            const CRhinoObject& o = object(plain[pick(plain.size())]);
+            if (o.IsDeleted())
+                break;
+            ON_3dmObjectAttributes a = o.Attributes();
+            a.m_layer_index = build.layerIndex(layers[pick(3)]);
+            edit.modifyAttributes(o, a);
+            break;
+        }
+        case 5: // a layer shown or not in the model
+            if (chance(0.5)) {
+                const std::wstring& name = layers[pick(3)];
+                setLayerModelVisible(name, !doc.m_layer_table[build.layerIndex(name)].ModelIsVisible());
+            }
+            break;
+        case 6: { // a layer's material
+            const int index = build.layerIndex(layers[pick(3)]);
+            ON_Layer settings = doc.m_layer_table[index];
+            settings.SetRenderMaterialIndex(build.materialIndex(materials[pick(3)]));
+            edit.modifyLayer(index, settings);
+            break;
+        }
+        case 7: { // a render material edited as the material editor does
+            const CRhRdkMaterial& material = build.rdkMaterial(materials[pick(3)]);
+            nlohmann::json entry = rhinoimport::renderContentJson(material);
+            entry["diffuse"] = {int(pick(256)), int(pick(256)), int(pick(256))};
+            rhinohost::RenderContentAccess::attachMaterial(doc, rhinoimport::renderContentFromJson(entry));
+            for (int i = 0; i < doc.m_material_table.MaterialCount(); ++i) {
+                const ON_Material linked = doc.m_material_table[i];
+                if (linked.RdkMaterialInstanceId() == material.InstanceId())
+                    edit.modifyMaterial(i, linked);
+            }
+            break;
+        }
+        case 8: { // a member added to or removed from the chair
+            const int chair = build.definitionIndex(L"Chair");
+            ON_SimpleArray<const CRhinoObject*> members;
+            doc.m_instance_definition_table[chair]->GetObjects(members);
+            if (members.Count() > 1 && chance(0.5)) {
+                edit.removeInstanceDefinitionMember(*members[int(pick(size_t(members.Count())))]);
+            } else {
+                ON_3dmObjectAttributes a;
+                a.m_layer_index = build.layerIndex(layers[pick(3)]);
+                ON_Mesh mesh = unitCube();
+                mesh.Transform(ON_Xform::TranslationTransformation(0, 0, double(pick(4))));
+                edit.addInstanceDefinitionMember(chair, std::make_unique<CRhinoMeshObject>(mesh), a);
+            }
+            break;
+        }
+        case 9: { // a reference added, moved or deleted
+            const std::wstring& name = references[pick(references.size())];
+            if (chance(0.3)) {
+                references.push_back(L"new r" + std::to_wstring(made++));
+                build.instance(references.back(), chance(0.5) ? L"Chair" : L"Table",
+                               ON_Xform::TranslationTransformation(double(pick(20)), -4, 0))
+                    .on(layers[pick(3)])
+                    .done();
+            } else if (object(name).IsDeleted()) {
+                edit.undeleteObject(object(name));
+            } else if (chance(0.3)) {
+                edit.deleteObject(object(name));
+            } else {
+                edit.transformObject(object(name), ON_Xform::TranslationTransformation(0, 0.5, 0));
+            }
+            break;
+        }
+        case 10: { // a top group hidden or shown
+            const int g = build.groupIndex(chance(0.5) ? L"G1" : L"G2");
+            ON_Group settings = *doc.m_group_table[g];
+            settings.SetHidden(!settings.IsHidden());
+            edit.modifyGroup(g, settings);
+            break;
+        }
+        default: // a new object
+            plain.push_back(L"new p" + std::to_wstring(made++));
+            build.mesh(plain.back()).on(layers[pick(3)]).done();
+            break;
+        }
+      } catch (const rhinohost::EditError&) {
+      }
+    };
+
+    int duringFlush = 0;
+    for (int round = 0; round < 80; ++round) {
+        if (chance(0.15))
+            batch->enableIdleSync(!batch->isIdleSyncActive());
+        const size_t edits = 1 + pick(6);
+        for (size_t k = 0; k < edits; ++k)
+            edit1();
+        // A shown object to move, so that the next flush surely builds a node.
+        const CRhinoObject* shown = nullptr;
+        for (size_t k = 0; k < plain.size() && !shown; ++k) {
+            const CRhinoObject& o = object(plain[(k + size_t(round)) % plain.size()]);
+            if (!o.IsDeleted() && o.IsVisible() && o.Attributes().m_space != ON::no_space &&
+                o.ObjectLayer().ModelIsVisible())
+                shown = &o;
+        }
+        if (chance(0.3) && batch->isIdleSyncActive() && shown) {
+            edit.transformObject(*shown, ON_Xform::TranslationTransformation(0, 0, 1));
+            // Held back by this holder, the worker keeps the flush pumping until the timer has
+            // made its edits.
+            std::atomic<bool> release{false}, holding{false};
+            std::thread holder([&] {
+                SessionWriteLock write(session);
+                holding = true;
+                while (!release)
+                    std::this_thread::yield();
+            });
+            while (!holding)
+                std::this_thread::yield();
+            std::function<void()> editDuringFlush = [&] {
+                if (!batch->isFlushRunning()) {
+                    Q7RhTimerUtil::setTimeout(1, editDuringFlush);
+                    return;
+                }
+                for (int k = 0; k < 3; ++k)
+                    edit1();
+                ++duringFlush;
+                release = true;
+            };
+            Q7RhTimerUtil::setTimeout(1, editDuringFlush);
+            idle();
+            holder.join();
+        } else {
+            idle();
+        }
+    }
+    batch->enableIdleSync(true);
+    for (int i = 0; i < 3 && batch->hasChanges(); ++i)
+        idle();
+    ASSERT_FALSE(batch->hasChanges());
+    EXPECT_GT(duringFlush, 0);
+
+    const ShownByMaterial expected = documentShows(doc, 0.1);
+    const ShownByMaterial actual = rendererShows(documentDump());
+    ASSERT_FALSE(expected.empty());
+    for (const auto& [material, e] : expected) {
+        SCOPED_TRACE(material);
+        ASSERT_TRUE(actual.count(material));
+        const Shown& a = actual.at(material);
+        EXPECT_EQ(a.triangles, e.triangles);
+        EXPECT_NEAR(a.centroids, e.centroids, 1e-3 * (1 + std::fabs(e.centroids)));
+        EXPECT_NEAR(a.area, e.area, 1e-3 * (1 + e.area));
+    }
+    for (const auto& [material, a] : actual)
+        if (!expected.count(material))
+            EXPECT_EQ(a.triangles, 0u) << material;
 }
 
 } // namespace
