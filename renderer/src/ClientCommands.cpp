@@ -15,6 +15,8 @@ namespace v7ireduz {
 namespace {
 
 constexpr std::chrono::milliseconds kTimeout{30000};
+// The dump of a real model runs to tens of megabytes, far beyond what any other reply needs.
+constexpr uint64_t kMaxReplyPayload = uint64_t(1) << 30;
 
 nlohmann::json ask(uint16_t port, const std::string& secret, const nlohmann::json& request)
 {
@@ -26,7 +28,7 @@ nlohmann::json ask(uint16_t port, const std::string& secret, const nlohmann::jso
     if (greeting.value("code", -1) != 0)
         throw std::runtime_error(greeting.value("error", std::string("the renderer refused the greeting")));
     q7wire::sendJsonFrame(socket, q7wire::FrameType::Request, request, kTimeout);
-    return q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
+    return q7wire::readJsonPayload(source, q7wire::readFrameHeader(source), kMaxReplyPayload);
 }
 
 // A real model's package holds millions of numbers; a brief dump gives each mesh array's length.

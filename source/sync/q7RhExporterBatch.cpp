@@ -120,6 +120,8 @@ void Q7RhExporterBatch::enable(bool on)
             progress->finish();
         }
         changes.reset();
+        // The controller destroys the session next; nothing here may use it again.
+        sessionHandle = nullptr;
     }
     enabled = on;
 }
@@ -300,6 +302,8 @@ void Q7RhExporterBatch::handleChangedObject(unsigned int serial, std::set<const 
 
 void Q7RhExporterBatch::exportMaterialAll()
 {
+    if (!enabled)
+        return;
     PerfTrace trace("EXPORT_MATERIAL_ALL");
     const CRhRdkContentList& list = CRhRdkDocument::Get(*doc).MaterialList();
     ProgressScope meter(*this, static_cast<uint64_t>(list.Count()), txtProcessingMaterial);
@@ -317,6 +321,8 @@ void Q7RhExporterBatch::exportMaterialAll()
 
 void Q7RhExporterBatch::exportMaterialModified()
 {
+    if (!enabled)
+        return;
     PerfTrace trace("EXPORT_MATERIAL_MODIFIED");
     const ChangeSet::Ids ids = changes->materials();
     ProgressScope meter(*this, ids.size(), txtProcessingMaterial);
@@ -334,6 +340,8 @@ void Q7RhExporterBatch::exportMaterialModified()
 
 void Q7RhExporterBatch::flush()
 {
+    if (!enabled)
+        return;
     SendScope send(*this);
     PerfTrace trace("FLUSH");
     tf::Taskflow bucketGraph = batchPolicy->build_tasks();

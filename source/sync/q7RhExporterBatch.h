@@ -46,7 +46,8 @@ public:
 
     // On: recording starts into a fresh change set handed to the watcher, and idle-time sending is
     // switched on. Off: the watcher lets go of the change set, idle-time sending stops, the tasks
-    // of a running flush are waited for, and the change set is freed with whatever it held.
+    // of a running flush are waited for, the change set is freed with whatever it held and the
+    // session is forgotten; every send does nothing from then on.
     void enable(bool on);
     // Idle-time sending only; recording goes on either way.
     void enableIdleSync(bool on);

@@ -85,10 +85,11 @@ TEST_F(EngineScenario, TheRendererFollowsEditsPausesAndAMaterialEdit)
         if (entry["function"] == "MaxBeginNode")
             sentNodes.push_back(entry["args"]["nodeId"]);
     ASSERT_EQ(sentNodes.size(), 5u);
+    // The whole model's nodes go in name order, whichever that puts first.
     EXPECT_NE(sentNodes[0], sentNodes[1]);
-    EXPECT_EQ(sentNodes[2], sentNodes[1]);
-    EXPECT_EQ(sentNodes[3], sentNodes[1]);
-    EXPECT_EQ(sentNodes[4], sentNodes[1]);
+    EXPECT_TRUE(sentNodes[2] == sentNodes[0] || sentNodes[2] == sentNodes[1]);
+    EXPECT_EQ(sentNodes[3], sentNodes[2]);
+    EXPECT_EQ(sentNodes[4], sentNodes[2]);
 
     // The edited material goes again, forced, before the node of its object.
     std::vector<std::string> order;

@@ -21,7 +21,6 @@
 #include "logging/q7LogFormatters.h"
 #include "RenderContentJson.h"
 #include "rhinoHost/DocumentEditor.h"
-#include "rhinoHost/RenderContent.h"
 #include "rhinoHost/RhinoHost.h"
 #include "rhinoSdk.h"
 #include "sync/Q7RhVisitorV2.h"
@@ -566,12 +565,8 @@ TEST_F(ExporterBatch, SeededRandomEditsEndWithTheRendererShowingTheDocument)
             const CRhRdkMaterial& material = build.rdkMaterial(materials[pick(3)]);
             nlohmann::json entry = rhinoimport::renderContentJson(material);
             entry["diffuse"] = {int(pick(256)), int(pick(256)), int(pick(256))};
-            rhinohost::RenderContentAccess::attachMaterial(doc, rhinoimport::renderContentFromJson(entry));
-            for (int i = 0; i < doc.m_material_table.MaterialCount(); ++i) {
-                const ON_Material linked = doc.m_material_table[i];
-                if (linked.RdkMaterialInstanceId() == material.InstanceId())
-                    edit.modifyMaterial(i, linked);
-            }
+            edit.modifyRenderMaterial(
+                std::dynamic_pointer_cast<CRhRdkMaterial>(rhinoimport::renderContentFromJson(entry)));
             break;
         }
         case 8: { // a member added to or removed from the chair
