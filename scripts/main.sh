@@ -41,7 +41,7 @@ for doc in dump["documents"]:
     meshes = {n["id"]: n["meshes"] for n in nodes if "meshes" in n}
     shown = [n for n in nodes if n.get("flag")]
     triangles = sum(m["triangleCount"] for n in shown for m in meshes.get(n["id"], meshes.get(n.get("meshesOf"), [])))
-    print(f'{doc["document"]}: {len(doc.get("batches", []) if isinstance(doc.get("batches"), list) else [])} batches, '
+    print(f'{doc["document"]}: {doc.get("batches", 0)} batches, '
           f'{len(nodes)} nodes ({len(shown)} shown, {sum(1 for n in nodes if "meshesOf" in n)} duplicates), '
           f'{triangles} triangles shown, {len(doc.get("materials", []))} materials, '
           f'{len(doc.get("deletions", []))} nodes deleted, {len(doc.get("lights", []) or [])} lights, '
