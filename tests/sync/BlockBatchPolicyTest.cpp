@@ -565,6 +565,39 @@ TEST_F(BlockPolicyTest, ReferencesWaitForTheirTemplateToBeBuilt)
         EXPECT_TRUE(nodesById(scene).at(m.idOf(name)).contains("duplicateOf"));
 }
 
+// A block task that throws stays with its definition: logged with the definition's id and the
+// reason, its node closed and still to be built, while the other definitions of the run are built.
+TEST_F(BlockPolicyTest, FailingDefinitionTaskLetsTheOthersRun)
+{
+    Model& m = model();
+    TextureSetup wcs;
+    wcs.file = L"wcs.png";
+    wcs.projection = CRhRdkTexture::ProjectionModes::Wcs;
+    m.build.renderMaterial(L"Projected").texture(CRhRdkMaterial::ChildSlotUsage::Diffuse, wcs);
+    m.build.definition(L"Bad").mesh(L"bad").withMaterial(L"Projected").endDefinition();
+    m.build.definition(L"Good").mesh(L"good").endDefinition();
+    m.build.instance(L"bad ref", L"Bad", ON_Xform::TranslationTransformation(5, 0, 0));
+    m.build.instance(L"good ref", L"Good", ON_Xform::TranslationTransformation(-5, 0, 0));
+    start(m);
+    m.sender->statsCallback = [](Q7::Stats::TextureMapping) { throw std::runtime_error("mapping failed"); };
+    m.policy->add_instance(m.reference(L"bad ref"));
+    m.policy->add_instance(m.reference(L"good ref"));
+
+    q7test::LogCapture log;
+    Json scene = flush(m);
+    EXPECT_EQ(log.linesWith("[error] block definition " + m.definitionId(L"Bad") + " was not built: mapping failed").size(), 1u);
+    auto nodes = nodesById(scene);
+    EXPECT_TRUE(nodes.count(m.idOf(L"good ref")));
+    EXPECT_FALSE(nodes.count(m.idOf(L"bad ref")));
+    auto calls = callCounts();
+    EXPECT_EQ(calls["MaxBeginNode"], calls["MaxEndNode"]) << "every node opened is closed";
+
+    // Once the cause is gone the definition is built at the next flush.
+    m.sender->statsCallback = [](Q7::Stats::TextureMapping) {};
+    scene = flush(m);
+    EXPECT_TRUE(nodesById(scene).count(m.idOf(L"bad ref")));
+}
+
 TEST_F(BlockPolicyTest, ReferenceWithoutDefinitionIsSkippedWithAWarning)
 {
     Model& m = model();
