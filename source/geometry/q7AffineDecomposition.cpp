@@ -6,7 +6,7 @@
 
 bool decomposeAffine(const ON_Xform& m, ON_3dVector& T, ON_Xform& L)
 {
-    if (!m.IsAffine())
+    if (!m.IsAffine() || !m.IsValid())
         return false;
     T = ON_3dVector(m[0][3], m[1][3], m[2][3]);
     L = m;

@@ -4,7 +4,7 @@
 
 #include "opennurbs.h"
 
-// m = T·L with L the linear part; false when m is not affine.
+// m = T·L with L the linear part; false when m is not affine or not finite.
 bool decomposeAffine(const ON_Xform& m, ON_3dVector& T, ON_Xform& L);
 // m = T·R·Q·diag(L)·Qᵀ with R a rotation and Q orthogonal; false when the linear part is not
 // invertible.

@@ -10,6 +10,7 @@
 #include "Q7RhVisitorV2.h"
 #include "SessionWriteLock.h"
 #include "exporterSimple/Q7RhinoMtlHelperTidelink.h"
+#include "geometry/q7AffineDecomposition.h"
 #include "geometry/q7GeometryConversion.h"
 #include "geometry/q7LengthUnit.h"
 #include "logging/q7LogFormatters.h"
@@ -73,7 +74,13 @@ BlockRefNode::Shape BlockBatchPolicy::classifyTransform(const ON_Xform& xform)
     BlockRefNode::Shape shape;
     ON_3dVector translation;
     ON_Xform L;
-    if (!xform.DecomposeAffine(translation, L))
+#if Q7_RHINO_VERSION == 6
+    // The Rhino 6 host has no decomposition of its own.
+    const bool affine = decomposeAffine(xform, translation, L);
+#else
+    const bool affine = xform.DecomposeAffine(translation, L);
+#endif
+    if (!affine)
         return shape;
 
     bool diagonal = std::fabs(L[0][0]) > kShapeTolerance && std::fabs(L[1][1]) > kShapeTolerance &&

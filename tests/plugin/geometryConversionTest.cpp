@@ -110,6 +110,33 @@ TEST(AffineDecomposition, OwnDecompositionAgreesWithTheHost)
     EXPECT_FALSE(decomposeAffine(ON_Xform::DiagonalTransformation(1, 1, 0), T, R, Q, L));
 }
 
+// The translation and linear part that the block references' transform classes are read from.
+TEST(AffineDecomposition, TranslationAndLinearPartAgreeWithTheHost)
+{
+    ON_Xform projective = ON_Xform::TranslationTransformation(1, 2, 3);
+    projective[3][1] = 0.25;
+    ON_Xform notANumber = ON_Xform::TranslationTransformation(1, 2, 3);
+    notANumber[0][1] = ON_DBL_QNAN;
+    const ON_Xform cases[] = {
+        ON_Xform::TranslationTransformation(5, -2, 7) * rotationZ90() * ON_Xform::DiagonalTransformation(2.5),
+        ON_Xform::DiagonalTransformation(1, 1, 0),
+        projective,
+        notANumber,
+    };
+    for (const ON_Xform& m : cases) {
+        ON_3dVector T1, T2;
+        ON_Xform L1, L2;
+        const bool host = m.DecomposeAffine(T1, L1);
+        ASSERT_EQ(decomposeAffine(m, T2, L2), host);
+        if (!host)
+            continue;
+        EXPECT_EQ(T1, T2);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                EXPECT_EQ(L1[i][j], L2[i][j]);
+    }
+}
+
 // The setters refuse a direction parallel to the current up (and the reverse): turn the camera
 // sideways first.
 void aim(ON_Viewport& vp, const ON_3dVector& direction, const ON_3dVector& up)
