@@ -32,9 +32,23 @@ bool isNeutral(const TextureMappingParts& parts)
     return parts.repeat == ON_2dPoint(1, 1) && parts.angle == 0 && parts.offset == ON_2dPoint(0, 0);
 }
 
-ON_4fColor fraction(const ON_Color& color) { return ON_4fColor(color); }
+#if Q7_RHINO_VERSION == 6
+// The Rhino 6 host describes colours in 8-bit components only: they are written as they are.
+std::wstring hostColorText(const ON_Color& color)
+{
+    return fmt::format(L"#{:02X}{:02X}{:02X}", color.Red(), color.Green(), color.Blue());
+}
 
-bool anyComponent(const ON_4fColor& color) { return color.Red() + color.Green() + color.Blue() != 0; }
+bool anyComponent(const ON_Color& color) { return color.Red() + color.Green() + color.Blue() != 0; }
+#else
+std::wstring hostColorText(const ON_Color& color) { return colorText(ON_4fColor(color)); }
+
+bool anyComponent(const ON_Color& color)
+{
+    const ON_4fColor fraction(color);
+    return fraction.Red() + fraction.Green() + fraction.Blue() != 0;
+}
+#endif
 
 } // namespace
 
@@ -140,7 +154,13 @@ void applyChannelAmount(Usage usage, const CRhRdkContent::TextureChannelInfo& ch
 std::optional<Q7::Stats::TextureMapping> mappingTypeStat(ON_TextureMapping::TYPE type)
 {
     const int kind = static_cast<int>(type);
-    if (kind < 1 || kind > 9)
+#if Q7_RHINO_VERSION == 6
+    // Object-coordinate mappings (kind 9) came with Rhino 7.
+    constexpr int kLastKind = 8;
+#else
+    constexpr int kLastKind = 9;
+#endif
+    if (kind < 1 || kind > kLastKind)
         return std::nullopt;
     return static_cast<Q7::Stats::TextureMapping>(kind + 6);
 }
@@ -223,9 +243,12 @@ void Q7RhMaterialConverter::buildMaterialRecord(const CRhRdkMaterial& material, 
     ON_Material om;
     material.ToOnMaterial(om, 1, -1, nullptr);
     record.furnitureKey = record.key;
+#if Q7_RHINO_VERSION >= 7
     if (const auto pbr = om.PhysicallyBased())
         setPhysicallyBased(*pbr, record);
-    else if (dynamic_cast<const CRhRdkBasicMaterial*>(&material))
+    else
+#endif
+    if (dynamic_cast<const CRhRdkBasicMaterial*>(&material))
         setBasic(material, om, record);
     else
         setPlain(material, om, record);
@@ -251,6 +274,7 @@ bool Q7RhMaterialConverter::isDocumentDefault(const CRhRdkMaterial& material) co
     return material.InstanceId() == uuidDefaultMaterialInstance;
 }
 
+#if Q7_RHINO_VERSION >= 7
 void Q7RhMaterialConverter::setPhysicallyBased(const ON_PhysicallyBasedMaterial& p, MaterialRecord& record) const
 {
     record.diffuseColor = colorText(p.BaseColor());
@@ -265,14 +289,15 @@ void Q7RhMaterialConverter::setPhysicallyBased(const ON_PhysicallyBasedMaterial&
     record.specular = static_cast<float>(std::min(p.Specular(), 1.0));
     record.refraction = static_cast<float>(p.OpacityIOR());
 }
+#endif
 
 void Q7RhMaterialConverter::setBasic(const CRhRdkMaterial& material, const ON_Material& om,
                                      MaterialRecord& record) const
 {
     const auto& basic = static_cast<const CRhRdkBasicMaterial&>(material);
-    record.diffuseColor = colorText(fraction(basic.DiffuseColor()));
-    record.emissiveColor = colorText(fraction(basic.EmissionColor()));
-    record.emissiveOn = anyComponent(fraction(basic.EmissionColor()));
+    record.diffuseColor = hostColorText(basic.DiffuseColor());
+    record.emissiveColor = hostColorText(basic.EmissionColor());
+    record.emissiveOn = anyComponent(basic.EmissionColor());
     record.light = 10;
     record.opacity = static_cast<float>(basic.Transparency());
     if (std::fabs(record.opacity) > kOpacityEpsilon)
@@ -281,10 +306,10 @@ void Q7RhMaterialConverter::setBasic(const CRhRdkMaterial& material, const ON_Ma
     record.refraction = static_cast<float>(basic.IOR());
     record.roughness = static_cast<float>(om.m_reflection_glossiness);
     if (material.SmellsLikeGem() || material.SmellsLikeGlass()) {
-        record.diffuseColor = colorText(fraction(basic.TransparencyColor()));
+        record.diffuseColor = hostColorText(basic.TransparencyColor());
         record.specular = 0.5f;
     } else if (material.SmellsLikeMetal()) {
-        record.diffuseColor = colorText(fraction(basic.ReflectivityColor()));
+        record.diffuseColor = hostColorText(basic.ReflectivityColor());
         record.metallic = 1.0f;
         record.specular = 0.5f;
     }
@@ -298,18 +323,18 @@ void Q7RhMaterialConverter::setPlain(const CRhRdkMaterial& material, const ON_Ma
         record.opacity = static_cast<float>(om.Transparency());
         record.type = 1;
     }
-    record.diffuseColor = colorText(fraction(om.Diffuse()));
-    record.emissiveColor = colorText(fraction(om.Emission()));
-    record.emissiveOn = anyComponent(fraction(om.Emission()));
+    record.diffuseColor = hostColorText(om.Diffuse());
+    record.emissiveColor = hostColorText(om.Emission());
+    record.emissiveOn = anyComponent(om.Emission());
     record.light = 10;
     record.roughness = static_cast<float>(om.m_reflection_glossiness);
     record.specular = static_cast<float>(om.Reflectivity());
     record.refraction = static_cast<float>(om.m_fresnel_index_of_refraction);
     if (material.SmellsLikeGem() || material.SmellsLikeGlass()) {
-        record.diffuseColor = colorText(fraction(om.TransparentColor()));
+        record.diffuseColor = hostColorText(om.TransparentColor());
         record.specular = 0.5f;
     } else if (material.SmellsLikeMetal()) {
-        record.diffuseColor = colorText(fraction(om.ReflectionColor()));
+        record.diffuseColor = hostColorText(om.ReflectionColor());
         record.metallic = 1.0f;
         record.specular = 0.5f;
     }
@@ -354,7 +379,11 @@ void Q7RhMaterialConverter::addTextures(const CRhRdkMaterial& material, const ON
 void Q7RhMaterialConverter::buildTextureRecord(const CRhRdkMaterial& material, const CRhRdkTexture& texture,
                                                TextureRecord& record) const
 {
+#if Q7_RHINO_VERSION >= 8
     CRhRdkSimulatedTexture simulation(&doc);
+#else
+    CRhRdkSimulatedTexture simulation;
+#endif
     texture.SimulateTexture(simulation, 1, -1, nullptr);
     record.path = findTextureFile(simulation.Filename(), doc);
     applyTextureMapping(material, simulation.LocalMappingTransform(), record, true);

@@ -43,7 +43,8 @@ std::unique_ptr<TextureRecord> textureRecordForUsage(CRhRdkMaterial::ChildSlotUs
 void applyChannelAmount(CRhRdkMaterial::ChildSlotUsage usage, const CRhRdkContent::TextureChannelInfo& channel,
                         MaterialRecord& material);
 
-// The statistics value of a host texture-mapping type; none for a type outside 1..9.
+// The statistics value of a host texture-mapping type; none for a type outside 1..9 (1..8 for
+// Rhino 6, whose host has no object-coordinate mapping).
 std::optional<Q7::Stats::TextureMapping> mappingTypeStat(ON_TextureMapping::TYPE type);
 
 // The image file a texture path names, looked for where users keep textures: the path itself,
@@ -87,7 +88,9 @@ protected:
 
 private:
     void setIdentity(const CRhRdkMaterial& material, MaterialRecord& record) const;
+#if Q7_RHINO_VERSION >= 7
     void setPhysicallyBased(const ON_PhysicallyBasedMaterial& pbr, MaterialRecord& record) const;
+#endif
     void setBasic(const CRhRdkMaterial& material, const ON_Material& om, MaterialRecord& record) const;
     void setPlain(const CRhRdkMaterial& material, const ON_Material& om, MaterialRecord& record) const;
     void addTextures(const CRhRdkMaterial& material, const ON_Material& om, MaterialRecord& record) const;

@@ -104,7 +104,29 @@ TEST_F(MaterialConversion, Cases)
              EXPECT_EQ(r.opacity, 0.0f);
              EXPECT_EQ(r.diffuseColor, L"#FF8000");
              EXPECT_EQ(r.refraction, 1.45f);
+#if Q7_RHINO_VERSION >= 7
              EXPECT_EQ(r.specular, 0.5f);
+#endif
+         }},
+        {"physically based, metallic and specular",
+         [] {
+             auto m = pbr(1.0);
+             m->Settings().SetMetallic(0.3);
+             m->Settings().SetSpecular(0.9);
+             return m;
+         },
+         [](const MaterialRecord& r) {
+#if Q7_RHINO_VERSION >= 7
+             EXPECT_EQ(r.metallic, 0.3f);
+             EXPECT_EQ(r.specular, 0.9f);
+#else
+             // Rhino 6 knows no physically based materials: the material arrives as the host
+             // describes it, with its metallic value as the reflectivity.
+             EXPECT_EQ(r.metallic, 0.0f);
+             EXPECT_EQ(r.specular, 0.3f);
+             EXPECT_EQ(r.diffuseColor, L"#FF8000");
+             EXPECT_EQ(r.refraction, 1.45f);
+#endif
          }},
         {"physically based, half transparent, black emission", [] { return pbr(0.5); },
          [](const MaterialRecord& r) {
@@ -328,6 +350,20 @@ TEST(DecomposeMapping, RepeatRotationOffset)
     EXPECT_NEAR(negative->offset.x, 0, 1e-12);
 
     EXPECT_FALSE(decomposeMapping(ON_Xform::DiagonalTransformation(0, 1, 1)));
+}
+
+TEST(MappingTypeStat, HostKindsOneToNineAfterTheSixUvStatistics)
+{
+    using TYPE = ON_TextureMapping::TYPE;
+    using Stat = Q7::Stats::TextureMapping;
+    EXPECT_EQ(mappingTypeStat(TYPE::no_mapping), std::nullopt);
+    EXPECT_EQ(mappingTypeStat(TYPE::srfp_mapping), std::optional<Stat>(static_cast<Stat>(7)));
+    EXPECT_EQ(mappingTypeStat(TYPE::brep_mapping_primitive), std::optional<Stat>(static_cast<Stat>(14)));
+#if Q7_RHINO_VERSION >= 7
+    EXPECT_EQ(mappingTypeStat(TYPE::ocs_mapping), std::optional<Stat>(static_cast<Stat>(15)));
+#else
+    EXPECT_EQ(mappingTypeStat(TYPE::ocs_mapping), std::nullopt) << "Rhino 6 has no object-coordinate mapping";
+#endif
 }
 
 TEST(ColorText, RoundsCapsAndClamps)
