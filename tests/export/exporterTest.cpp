@@ -122,9 +122,15 @@ TEST_F(ExporterTest, GroupNodeHoldsItsVisibleMembersOnly)
 
     ASSERT_EQ(written.ops.size(), 1u);
     EXPECT_EQ(written.node(0).id, rdkText(group.Id()));
-    EXPECT_EQ(written.node(0).meshes->size(), 2u);
     ON_BoundingBox expected = build.object(L"a").BoundingBox();
     expected.Union(build.object(L"b").BoundingBox());
+#if Q7_RHINO_VERSION >= 8
+    EXPECT_EQ(written.node(0).meshes->size(), 2u);
+#else
+    // Rhino 7 and 6 do not ask whether the layer is shown in the model.
+    EXPECT_EQ(written.node(0).meshes->size(), 3u);
+    expected.Union(build.object(L"on off layer").BoundingBox());
+#endif
     EXPECT_EQ(model->box, expected);
 }
 
@@ -141,8 +147,15 @@ TEST_F(ExporterTest, GroupWithoutVisibleMembersSendsNothing)
     model->exportGroup(group);
     const WrittenModel written = finishModel(*model, dir / "m");
 
+#if Q7_RHINO_VERSION >= 8
     EXPECT_TRUE(written.ops.empty());
     EXPECT_TRUE(model->box.IsEmpty());
+#else
+    // Rhino 7 and 6 do not ask whether the layer is shown in the model: that member is visible.
+    ASSERT_EQ(written.ops.size(), 1u);
+    EXPECT_EQ(written.node(0).meshes->size(), 1u);
+    EXPECT_EQ(model->box, build.object(L"off").BoundingBox());
+#endif
 }
 
 } // namespace

@@ -213,10 +213,20 @@ TEST_P(MappingChannel, RecomputesTheCoordinatesFromTheObjectsMapping)
     const auto material = materialWithDiffuse(Mode::MappingChannel);
     const q7wire::MeshData mesh = send(texturedTriangle(), material.get(), ON_Xform::IdentityTransformation);
 
-    const auto& table = doc.m_texture_mapping_table;
     ON_Mesh expected = texturedTriangle();
+#if Q7_RHINO_VERSION >= 7
+    const auto& table = doc.m_texture_mapping_table;
     ASSERT_TRUE(expected.SetTextureCoordinatesEx(table[table.FindTextureMapping(build.mappingId(L"plane"), true)],
                                                  &objectXform, false, true));
+#else
+    // Rhino 6 cannot apply the mapping: the mesh keeps its own coordinates.
+    ASSERT_EQ(mesh.uvs.size(), 6u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(mesh.uvs[2 * i], expected.m_T[i].x) << "corner " << i;
+        EXPECT_FLOAT_EQ(mesh.uvs[2 * i + 1], -expected.m_T[i].y) << "corner " << i;
+    }
+    return;
+#endif
     ASSERT_EQ(mesh.uvs.size(), 6u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_FLOAT_EQ(mesh.uvs[2 * i], expected.m_T[i].x) << "corner " << i;

@@ -157,9 +157,17 @@ TEST_F(ExportContext, VisibleMembersAndModelFolders)
     ON_SimpleArray<const CRhinoObject*> out;
     out.Append(&build.object(L"b"));
     appendVisibleObjects(range, out);
+#if Q7_RHINO_VERSION >= 8
     ASSERT_EQ(out.Count(), 3) << "appended after what was there; no meshable test";
     EXPECT_EQ(out[1], &build.object(L"a"));
     EXPECT_EQ(out[2], &build.object(L"d"));
+#else
+    // Rhino 7 and 6 do not ask whether the layer is shown in the model.
+    ASSERT_EQ(out.Count(), 4) << "appended after what was there; no meshable test";
+    EXPECT_EQ(out[1], &build.object(L"a"));
+    EXPECT_EQ(out[2], &build.object(L"c"));
+    EXPECT_EQ(out[3], &build.object(L"d"));
+#endif
 
     Q7RhinoExporterTf driver(&doc);
     driver.workingDir = L"/tmp/导出 scene2025-12-01-14-05-09";

@@ -187,6 +187,12 @@ TEST_F(RenderBuilderMeshes, TextureCoordinatesByProjection)
             uv.insert(uv.end(), {cube.m_T[i].x, -cube.m_T[i].y});
         return uv;
     };
+#if Q7_RHINO_VERSION == 6
+    // Rhino 6 cannot apply a mapping: the mesh keeps its coordinates, the mapping is still counted.
+    auto fromMapping = [&](const ON_UUID&) { return own(); };
+#else
+    auto fromMapping = mapped;
+#endif
     auto each = [&](auto f) {
         std::vector<float> uv;
         for (int i = 0; i < cube.m_V.Count(); ++i) {
@@ -206,9 +212,9 @@ TEST_F(RenderBuilderMeshes, TextureCoordinatesByProjection)
         std::vector<float> uv;
         std::vector<Stat> stats;
     } cases[] = {
-        {"mapping channel found", L"mapped", textured(Mode::MappingChannel), mapped(planeId), {Stat::PlaneMapping}},
+        {"mapping channel found", L"mapped", textured(Mode::MappingChannel), fromMapping(planeId), {Stat::PlaneMapping}},
         {"no mapping", L"unmapped", textured(Mode::MappingChannel), own(), {}},
-        {"another channel's mapping", L"other channel", textured(Mode::MappingChannel), mapped(boxId), {Stat::BoxMapping}},
+        {"another channel's mapping", L"other channel", textured(Mode::MappingChannel), fromMapping(boxId), {Stat::BoxMapping}},
         {"world xy", L"unmapped", textured(Mode::Wcs),
          each([&](int i) { return std::pair{cube.m_V[i].x, cube.m_V[i].y}; }), {Stat::Wcs}},
         {"environment", L"unmapped", textured(Mode::Emap), std::vector<float>(48, 0.0f), {Stat::Emap}},
@@ -241,6 +247,7 @@ TEST_F(RenderBuilderMeshes, TextureCoordinatesByProjection)
     EXPECT_EQ(multiChannel, 0);
 }
 
+#if Q7_RHINO_VERSION >= 7
 TEST_F(RenderBuilderMeshes, SameWrapperTwiceGivesTheSameCoordinates)
 {
     const ON_UUID app = RhinoApp().GetDefaultRenderApp();
@@ -270,6 +277,27 @@ TEST_F(RenderBuilderMeshes, SameWrapperTwiceGivesTheSameCoordinates)
     EXPECT_EQ(cube.VertexCount(), 24) << "the document's mesh is left as it was";
     EXPECT_EQ(cube.m_T[1].x, 1.0f);
 }
+#else
+TEST_F(RenderBuilderMeshes, AMappedMeshIsSentWithItsOwnCoordinates)
+{
+    const ON_UUID app = RhinoApp().GetDefaultRenderApp();
+    build.mapping(L"sphere", "sphere").mesh(L"m").mapped(app, 1, L"sphere");
+    const ON_Mesh cube = unitCube();
+    ON_MeshWrapper wrapper(&cube);
+    auto material = textured(Mode::MappingChannel);
+    renderBuilder().sendMesh(build.object(L"m"), wrapper, material.get());
+    EXPECT_FALSE(wrapper.modified) << "nothing to copy the mesh for";
+    const auto meshes = sentMeshes();
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_EQ(meshes[0]["vertexCount"].get<int>(), cube.VertexCount());
+    const auto uv = floats(meshes[0]["uvs"]);
+    for (int i = 0; i < cube.VertexCount(); ++i) {
+        EXPECT_EQ(uv[2 * i], cube.m_T[i].x) << i;
+        EXPECT_EQ(uv[2 * i + 1], -cube.m_T[i].y) << i;
+    }
+    EXPECT_EQ(stats, (std::vector<Stat>{Stat::SphereMapping}));
+}
+#endif
 
 TEST_F(RenderBuilderMeshes, MaterialGoesFirstAndNamesTheMesh)
 {

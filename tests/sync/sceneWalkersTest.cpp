@@ -274,7 +274,12 @@ std::vector<Case> cases()
                   .endDefinition();
               b.instance(L"i", L"D");
           },
+#if Q7_RHINO_VERSION >= 8
           Start::instance, L"i", {{L"shown", L"<default>", I}}});
+#else
+          // Rhino 7 and 6 test the layer's own visibility only.
+          Start::instance, L"i", {{L"notInModel", L"<default>", I}, {L"shown", L"<default>", I}}});
+#endif
     // An object without a mesh of the asked type gets render, analysis, then preview meshes.
     for (auto [name, creatable, count] : {std::tuple{"CreatesRenderMeshes", ON::render_mesh, 1},
                                           {"CreatesAnalysisMeshes", ON::analysis_mesh, 1},
