@@ -137,12 +137,29 @@ TEST(Q7RhEventWatcher, ObjectEditsRecordMeshableObjectsAndPurgeAndMeshUpdateReco
 TEST(Q7RhEventWatcher, AnObjectWithCustomRenderMeshesCountsAsMeshable)
 {
     WatchedDocument w;
+    w.build.view(L"Perspective", ON::perspective_view, true);
     w.recording();
     rhinohost::CustomRenderMeshSetup setup;
     setup.provider = true;
     w.build.curve(L"piped").customMeshes(setup).done();
     EXPECT_TRUE(w.marked(L"piped"));
 }
+
+#if Q7_RHINO_VERSION < 8
+// Rhino 7 and 6 ask the custom render-mesh manager for the active view's viewport: without an
+// active view only the object's own answer counts.
+TEST(Q7RhEventWatcher, WithoutAnActiveViewOnlyTheObjectsOwnMeshesCount)
+{
+    WatchedDocument w;
+    w.recording();
+    rhinohost::CustomRenderMeshSetup setup;
+    setup.provider = true;
+    w.build.curve(L"piped").customMeshes(setup).done();
+    w.build.mesh(L"mesh").done();
+    EXPECT_FALSE(w.marked(L"piped"));
+    EXPECT_TRUE(w.marked(L"mesh"));
+}
+#endif
 
 TEST(Q7RhEventWatcher, AttributeChangesRecordWhatChangesTheRenderedObject)
 {
@@ -252,7 +269,12 @@ TEST(Q7RhEventWatcher, AttributeChangesRecordWhatChangesTheRenderedObject)
         w.build.mesh(L"box").mesh(L"own").withMaterial(L"M").mesh(L"softened").edgeSoftening(0.5);
         w.recording();
         c.apply(w);
+#if Q7_RHINO_VERSION >= 8
         EXPECT_EQ(w.changes.objects().size(), c.marked ? 1u : 0u);
+#else
+        // Rhino 7 and 6 cannot compare render-mesh modifiers: every attribute change records.
+        EXPECT_EQ(w.changes.objects().size(), 1u);
+#endif
     }
 }
 
@@ -265,11 +287,20 @@ TEST(Q7RhEventWatcher, LayerChangesRecordItsObjectsAndTheDefinitionsInUseOnIt)
         bool definitionsMarked;
     } cases[] = {
         {"material", [](ON_Layer& l) { l.SetRenderMaterialIndex(0); }, {L"fromLayer", L"fromParent"}, true},
+#if Q7_RHINO_VERSION >= 8
         {"shown in the model",
          [](ON_Layer& l) { l.SetModelVisible(false); },
          {L"fromLayer", L"fromObject", L"fromParent"},
          true},
         {"visible only", [](ON_Layer& l) { l.SetVisible(false); }, {}, true},
+#else
+        // Rhino 7 and 6 follow the layer's own visibility only.
+        {"shown in the model", [](ON_Layer& l) { l.SetModelVisible(false); }, {}, false},
+        {"visible only",
+         [](ON_Layer& l) { l.SetVisible(false); },
+         {L"fromLayer", L"fromObject", L"fromParent"},
+         true},
+#endif
         {"visible and shown in the model",
          [](ON_Layer& l) {
              l.SetVisible(false);
@@ -326,6 +357,8 @@ TEST(Q7RhEventWatcher, AModifiedMaterialRecordsAllItsUsersAndItsRenderMaterial)
     EXPECT_EQ(w.lines(), std::vector<std::string>{"EventType:material_modified, MtlIndex:0"});
 }
 
+// Rhino 7 and 6 record every attribute change anyway.
+#if Q7_RHINO_VERSION >= 8
 TEST(Q7RhEventWatcher, AnObjectKeepingAMaterialModifiedByTheRunningCommandIsRecorded)
 {
     WatchedDocument w;
@@ -345,6 +378,7 @@ TEST(Q7RhEventWatcher, AnObjectKeepingAMaterialModifiedByTheRunningCommandIsReco
     rhinohost::notifyEndCommand(command, context, CRhinoCommand::success);
     EXPECT_FALSE(renameOwn(L"after")) << "the command that changed the material has ended";
 }
+#endif
 
 TEST(Q7RhEventWatcher, AModifiedTextureMappingRecordsEveryObjectMappedWithItHiddenOnesToo)
 {
