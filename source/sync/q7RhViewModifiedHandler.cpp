@@ -8,7 +8,11 @@
 #include "geometry/q7GeometryConversion.h"
 #include "plugin/Q7TidelinkPlugin.h"
 #include "q7RhExporterBatch.h"
+#if Q7_RHINO_VERSION >= 7
 #include "q7RhViewModifiedHandlerImpl.h"
+#else
+#include "q7RhViewPoller.h"
+#endif
 #include "rendererQueries.h"
 
 namespace {
@@ -24,6 +28,7 @@ ON_UUID plugInId() { return plugInInstance() ? plugInInstance()->PlugInID() : ON
 
 } // namespace
 
+#if Q7_RHINO_VERSION >= 7
 Q7RhViewModifiedHandler::Q7RhViewModifiedHandler(Q7RhExporterBatch* exporter)
     : handler(new Q7RhViewModifiedHandlerImpl(plugInId())),
       projectionState(std::make_unique<int>(kInitialProjectionState)), batch(exporter)
@@ -52,6 +57,22 @@ void Q7RhViewModifiedHandler::disable()
 }
 
 bool Q7RhViewModifiedHandler::isEnabled() const { return handler->IsRegistered() && handler->IsEnabled(); }
+#else
+Q7RhViewModifiedHandler::Q7RhViewModifiedHandler(Q7RhExporterBatch* exporter)
+    : handler(std::make_unique<Q7RhViewPoller>(this)),
+      projectionState(std::make_unique<int>(kInitialProjectionState)), batch(exporter)
+{
+}
+
+// The poller goes first: its thread may be about to hand over a send that reads the state.
+Q7RhViewModifiedHandler::~Q7RhViewModifiedHandler() { handler.reset(); }
+
+void Q7RhViewModifiedHandler::enable() { handler->enable(); }
+
+void Q7RhViewModifiedHandler::disable() { handler->disable(); }
+
+bool Q7RhViewModifiedHandler::isEnabled() const { return handler->isEnabled(); }
+#endif
 
 void Q7RhViewModifiedHandler::sendCamera(const ON_Viewport& viewport)
 {
@@ -68,8 +89,12 @@ void Q7RhViewModifiedHandler::sendCamera(const ON_Viewport& viewport)
 void Q7RhViewModifiedHandler::sendActiveViewCamera()
 {
     // After the document closed there is nothing to follow.
+#if Q7_RHINO_VERSION >= 7
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     CRhinoView* view = doc ? doc->ActiveView() : nullptr;
+#else
+    CRhinoView* view = RhinoApp().ActiveView();
+#endif
     if (!view)
         return;
     sendCamera(view->ActiveViewport().VP());

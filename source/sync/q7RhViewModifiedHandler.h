@@ -1,7 +1,7 @@
 // The view-sync holder of one session: while enabled, the renderer's camera follows Rhino's
 // active view. Created by the sync controller when a session starts, bound to that session's
 // batch exporter, from which every send takes the session and the length factor. User-interface
-// thread only.
+// thread only; in the Rhino 6 build the view poller's thread hands its sends to that thread too.
 //
 // Renderers of 2.7.0.0 or later receive the camera entity (a perspective or a two-point
 // perspective camera); parallel views, and every view for older renderers, go as one legacy call.
@@ -14,13 +14,18 @@
 #include "rhinoSdk.h"
 
 class Q7RhExporterBatch;
+#if Q7_RHINO_VERSION >= 7
 class Q7RhViewModifiedHandlerImpl;
+#else
+class Q7RhViewPoller;
+#endif
 
 class Q7RhViewModifiedHandler {
 public:
     // Registers nothing yet.
     explicit Q7RhViewModifiedHandler(Q7RhExporterBatch* batch);
-    // Unregisters the notification handler when it is still registered and enabled.
+    // Unregisters the notification handler when it is still registered and enabled (Rhino 6:
+    // stops the poller's thread).
     ~Q7RhViewModifiedHandler();
     Q7RhViewModifiedHandler(const Q7RhViewModifiedHandler&) = delete;
     Q7RhViewModifiedHandler& operator=(const Q7RhViewModifiedHandler&) = delete;
@@ -31,11 +36,17 @@ public:
     bool isEnabled() const;
 
     void sendCamera(const ON_Viewport& viewport);
-    // The camera of the active document's active view, enabled or not; nothing without one.
+    // The camera of the active document's active view (Rhino 6: the application's active view),
+    // enabled or not; nothing without one.
     void sendActiveViewCamera();
 
 private:
+#if Q7_RHINO_VERSION >= 7
     std::unique_ptr<Q7RhViewModifiedHandlerImpl> handler;
+#else
+    // The Rhino 6 host has no view-modified notification: a poller watches the view instead.
+    std::unique_ptr<Q7RhViewPoller> handler;
+#endif
     // 10: nothing sent on the entity path yet; 1: a two-point perspective went last; 0: another.
     std::unique_ptr<int> projectionState;
     Q7RhExporterBatch* batch;

@@ -2,13 +2,21 @@
 // renderer version, the two-point sequence, the view-modified notification with its throttle.
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <glib.h>
 
 #include "SyncSendFixture.h"
 #include "sync/SyncModeLock.h"
 #include "sync/q7RhExporterBatch.h"
 #include "sync/q7RhViewModifiedHandler.h"
+#if Q7_RHINO_VERSION >= 7
 #include "sync/q7RhViewModifiedHandlerImpl.h"
+#else
+#include <unistd.h>
+
+#include "LogCapture.h"
+#include "sync/q7RhViewPoller.h"
+#endif
 
 namespace {
 
@@ -155,6 +163,12 @@ TEST_F(CameraSync, ATwoPointCameraCarriesItsShiftScaleAndFrustumAngles)
 #if Q7_RHINO_VERSION == 8
     // From the camera-to-clip transform: the whole off-centre frustum.
     EXPECT_NEAR(twoPoint[5].second.get<double>(), 2 * ON_DegreesFromRadians(std::atan((t - b) / 2 / n)), 1e-4);
+#else
+    // Rhino 7 and 6 send the camera angles of the perspective send before it.
+    EXPECT_EQ(sent[3]["args"]["key"], "fov_h");
+    EXPECT_EQ(twoPoint[4].second, sent[3]["args"]["value"]);
+    EXPECT_EQ(sent[4]["args"]["key"], "fov_v");
+    EXPECT_EQ(twoPoint[5].second, sent[4]["args"]["value"]);
 #endif
     EXPECT_NEAR(twoPoint[4].second.get<double>(), 2 * ON_DegreesFromRadians(std::atan((r - l) / 2 / n)), 1e-4);
 }
@@ -192,6 +206,7 @@ TEST_F(CameraSync, TheCameraFollowsTheUnitsOfTheBatchExporter)
     }
 }
 
+#if Q7_RHINO_VERSION >= 7
 TEST_F(CameraSync, NotificationsSendOnlyWhileEnabledAndNeverWithoutADocument)
 {
     auto& h = holderFor();
@@ -241,6 +256,82 @@ TEST_F(CameraSync, ABurstOfChangesSendsItsFirstAndItsFinalCamera)
     ASSERT_TRUE(dumped.is_object());
     EXPECT_EQ(dumped["camera"]["properties"]["transform"], finalCamera) << dumped["camera"].dump();
 }
+#else
+// Long enough for several looks of the poller, pauses included.
+constexpr std::chrono::milliseconds kSeveralLooks = 4 * (Q7RhViewPoller::kPauseAfterSend + Q7RhViewPoller::kPauseWhileStill);
+
+TEST_F(CameraSync, ThePollerSendsAfterEachViewChangeWhileViewSyncIsOnAndOnlyFromTheUiThread)
+{
+    auto& h = holderFor();
+    change(ON::perspective_view, ON_3dPoint(0, 0, 50));
+    pumpUntil([] { return false; }, kSeveralLooks);
+    EXPECT_FALSE(h.isEnabled());
+    EXPECT_EQ(cameraSends(), 0u) << "nothing watches before enable";
+
+    h.enable();
+    EXPECT_TRUE(h.isEnabled());
+    // The first look finds a view it has not seen yet.
+    ASSERT_TRUE(pumpUntil([&] { return lastTransform() == cameraAt(ON_3dPoint(0, 0, 50)); }));
+    pumpUntil([] { return false; }, kSeveralLooks);
+    EXPECT_EQ(cameraSends(), 1u) << "nothing while the view stands still";
+
+    change(ON::perspective_view, ON_3dPoint(0, 0, 60));
+    ASSERT_TRUE(pumpUntil([&] { return lastTransform() == cameraAt(ON_3dPoint(0, 0, 60)); }));
+    pumpUntil([] { return false; }, kSeveralLooks);
+    EXPECT_EQ(cameraSends(), 2u);
+
+    h.disable();
+    EXPECT_FALSE(h.isEnabled());
+    change(ON::perspective_view, ON_3dPoint(0, 0, 70));
+    pumpUntil([] { return false; }, kSeveralLooks);
+    EXPECT_EQ(cameraSends(), 2u) << "view sync off";
+
+    h.enable();
+    ASSERT_TRUE(pumpUntil([&] { return lastTransform() == cameraAt(ON_3dPoint(0, 0, 70)); }));
+    h.disable();
+
+    // Every send ran on this, the user-interface thread, never beside its other sends.
+    const auto ui = static_cast<long>(::gettid());
+    for (const auto& entry : q7plugin::testing::journal())
+        EXPECT_EQ(entry.thread, ui) << entry.function;
+}
+
+TEST_F(CameraSync, ThePollerStopsForGoodWhenNoDocumentIsActive)
+{
+    q7test::LogCapture log;
+    auto& h = holderFor();
+    h.enable();
+    ASSERT_TRUE(pumpUntil([] { return cameraSends() == 1; }));
+
+    rhinohost::setActiveDoc(nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !log.linesWith("no active document: the view poller stops").empty(); }));
+    rhinohost::setActiveDoc(&doc);
+    change(ON::perspective_view, ON_3dPoint(0, 0, 80));
+    pumpUntil([] { return false; }, kSeveralLooks);
+    EXPECT_TRUE(h.isEnabled()) << "view sync stays on";
+    EXPECT_EQ(cameraSends(), 1u);
+
+    h.disable();
+    h.enable();
+    EXPECT_TRUE(pumpUntil([&] { return lastTransform() == cameraAt(ON_3dPoint(0, 0, 80)); }));
+}
+
+TEST_F(CameraSync, AHolderDestroyedWhileItsPollerWaitsForALookLeavesNothingBehind)
+{
+    holderFor();
+    for (int round = 0; round < 10; ++round) {
+        holder = std::make_unique<Q7RhViewModifiedHandler>(batch.get());
+        holder->enable();
+        // The poller's first look is posted to this thread; the holder goes before it is answered.
+        const auto deadline = Clock::now() + std::chrono::milliseconds(2000);
+        while (!g_main_context_pending(nullptr) && Clock::now() < deadline)
+            std::this_thread::yield();
+        holder.reset();
+        pumpUntil([] { return false; }, std::chrono::milliseconds(5));
+        EXPECT_EQ(cameraSends(), 0u) << round;
+    }
+}
+#endif
 
 TEST_F(CameraSync, AViewChangeWhileAnExportWaitsIsSentAfterTheExport)
 {

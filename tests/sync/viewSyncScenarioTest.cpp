@@ -1,5 +1,6 @@
 // Lights, named views and camera sync as a user meets them: rhinohost with a saved document and a
 // real renderer, the host's Wait letting the throttle and its timer play out.
+#include <algorithm>
 #include <fstream>
 
 #include "RendererProcess.h"
@@ -40,6 +41,7 @@ protected:
     ViewSyncScenario() { std::ofstream(document(), std::ios::trunc) << kScene; }
 };
 
+#if Q7_RHINO_VERSION >= 7
 TEST_F(ViewSyncScenario, TheRendererFollowsTheViewWhileViewSyncIsOnAndGetsLightsAndScenes)
 {
     const auto r = run({.commands = "Q7TidelinkStart; SetCamera Perspective 0 0 50 0 0 0; Wait 40; "
@@ -55,6 +57,26 @@ TEST_F(ViewSyncScenario, TheRendererFollowsTheViewWhileViewSyncIsOnAndGetsLights
     std::vector<double> heights = cameraHeights(r);
     std::erase(heights, 6000.0);
     EXPECT_EQ(heights, (std::vector<double>{10000, 5000, 7000, 9000, 9000}));
+#else
+// Rhino 6 watches the view from a poller: each wait is long enough for several of its looks.
+TEST_F(ViewSyncScenario, TheRendererFollowsTheViewWhileViewSyncIsOnAndGetsLightsAndScenes)
+{
+    const auto r = run({.commands = "Q7TidelinkStart; SetCamera Perspective 0 0 50 0 0 0; Wait 200; "
+                                    "SetCamera Perspective 0 0 60 0 0 0; SetCamera Perspective 0 0 70 0 0 0; Wait 200; "
+                                    "Q7TidelinkViewSyncOff; SetCamera Perspective 0 0 80 0 0 0; Wait 200; "
+                                    "Q7TidelinkViewSyncOn; Wait 200; SetCamera Perspective 0 0 90 0 0 0; Wait 200; "
+                                    "Q7TidelinkSendLights; Q7TidelinkSendScenes; Q7TidelinkStop; "
+                                    "Q7TidelinkStart; Close"});
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.out << r.process.err;
+
+    // A view is sent once per change as the poller sees it, and once more by each start (the
+    // start's own send and the poller's first look may both go); 60 may be seen between the two
+    // moves; nothing moves while view sync is off, and switching it on sends the view as it is.
+    std::vector<double> heights = cameraHeights(r);
+    std::erase(heights, 6000.0);
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    EXPECT_EQ(heights, (std::vector<double>{10000, 5000, 7000, 8000, 9000}));
+#endif
 
     const auto calls = r.calls();
     EXPECT_EQ(count(calls, "Q7AddLight"), 2u) << "the directional light is not sent";
@@ -95,8 +117,17 @@ TEST_F(ViewSyncScenario, ARendererSwitchedToAnOlderVersionGetsTheXmlLightsAndThe
     const auto calls = r.calls();
     EXPECT_EQ(count(calls, "SendLightsDataXml"), 1u);
     EXPECT_EQ(count(calls, "Q7SendLights"), 0u);
+#if Q7_RHINO_VERSION >= 7
     EXPECT_EQ(count(calls, "SendCameraTransformFov"), 1u);
     EXPECT_EQ(cameraHeights(r), (std::vector<double>{10000, 5000})) << "the start's camera went the entity way";
+#else
+    // The poller's first look may see the start's view before or after the switch.
+    std::vector<double> heights = cameraHeights(r);
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    EXPECT_EQ(heights, (std::vector<double>{10000, 5000}));
+    EXPECT_GE(count(calls, "Q7SendCamera"), 1u) << "the start's camera went the entity way";
+    EXPECT_GE(count(calls, "SendCameraTransformFov"), 1u);
+#endif
 }
 
 } // namespace

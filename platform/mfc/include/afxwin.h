@@ -61,14 +61,32 @@ protected:
 
 class CWnd : public CCmdTarget {
 public:
+    CWnd() = default;
+    // Destroys a window that CreateEx made and that is still there.
+    ~CWnd() override;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
     // Readable from any thread: null until the window exists and after it is gone.
     HWND GetSafeHwnd() const { return m_hWnd.load(); }
+
+    // Only message-only windows (parent HWND_MESSAGE) are made here: they have no screen presence
+    // and receive the messages posted to them, dispatched through the message map on the thread
+    // that created them. UI thread.
+    BOOL CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x, int y,
+                  int width, int height, HWND parent, HMENU menu, void* param = nullptr);
+    // Messages still waiting for the window are dropped. UI thread.
+    BOOL DestroyWindow();
 
     std::atomic<HWND> m_hWnd{nullptr};
 
 protected:
     // Finds the handler of a message in the message maps, this class's first; FALSE when none has one.
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+private:
+    // Set while a window that CreateEx made is registered with the message queue.
+    bool m_ownsRegistration = false;
 };
 
 // A modal dialog made from a dialog template. Its window is created by DoModal, which runs a
@@ -136,5 +154,7 @@ public:
 };
 
 CWinApp* AfxGetApp();
+// The name of a window class with that style, registered on first use.
+const wchar_t* AfxRegisterWndClass(UINT classStyle);
 // The instance handle of the module whose application object is current.
 HINSTANCE AfxGetInstanceHandle();

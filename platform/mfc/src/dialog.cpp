@@ -69,6 +69,34 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     return FALSE;
 }
 
+CWnd::~CWnd() { DestroyWindow(); }
+
+BOOL CWnd::CreateEx(DWORD, const wchar_t* className, const wchar_t*, DWORD, int, int, int, int, HWND parent, HMENU,
+                    void*)
+{
+    // Windows with a screen presence are the dialogs' business; a window exists only once.
+    if (parent != HWND_MESSAGE || !className || m_hWnd.load())
+        return FALSE;
+    m_hWnd = winsim::registerWindow([this](UINT message, WPARAM wParam, LPARAM lParam) {
+        LRESULT result = 0;
+        OnWndMsg(message, wParam, lParam, &result);
+        return result;
+    });
+    m_ownsRegistration = true;
+    return TRUE;
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    if (!m_ownsRegistration)
+        return FALSE;
+    winsim::unregisterWindow(m_hWnd.exchange(nullptr));
+    m_ownsRegistration = false;
+    return TRUE;
+}
+
+const wchar_t* AfxRegisterWndClass(UINT) { return L"Afx:MessageOnly"; }
+
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
 END_MESSAGE_MAP()
 
