@@ -10,6 +10,7 @@
 #include "ModalRecorder.h"
 #include "TempDir.h"
 #include "rhinoHost/DocumentEditor.h"
+#include "rhinoHost/RhinoHost.h"
 
 namespace {
 
@@ -62,6 +63,10 @@ DialogRun runDialog(CRhinoDoc& doc, const std::vector<std::wstring>& clicks,
 
 class ExportSettings : public ::testing::Test {
 protected:
+    // The export runs on the active document; the layer manager of Rhino 7 and 6 shows that one.
+    void SetUp() override { rhinohost::setActiveDoc(&doc); }
+    void TearDown() override { rhinohost::setActiveDoc(nullptr); }
+
     CRhinoDoc doc;
     rhinohost::DocumentEditor edit{doc};
     DocumentBuilder build{doc};
@@ -134,8 +139,15 @@ TEST_F(ExportSettings, ByDocTakesLockedButNotHiddenOrOffLayerObjects)
         .mesh(L"flag off").space(ON::no_space).mesh(L"on a page").space(ON::page_space)
         .mesh(L"off layer").on(L"Off").curve(L"curve").done();
     const DialogRun run = runDialog(doc, {L"Export All"});
+#if Q7_RHINO_VERSION >= 8
     EXPECT_EQ(run.options.objects,
               (std::set<const CRhinoObject*>{&build.object(L"plain"), &build.object(L"locked"), &build.object(L"on a page")}));
+#else
+    // Rhino 7 and 6 do not ask whether the layer is shown in the model.
+    EXPECT_EQ(run.options.objects,
+              (std::set<const CRhinoObject*>{&build.object(L"plain"), &build.object(L"locked"), &build.object(L"on a page"),
+                                             &build.object(L"off layer")}));
+#endif
 }
 
 TEST_F(ExportSettings, LayerWalkTakesSelectedSubTreesBelowVisibleLayersOnce)
@@ -156,7 +168,12 @@ TEST_F(ExportSettings, LayerWalkTakesSelectedSubTreesBelowVisibleLayersOnce)
         {{L"A", L"A1"}, {L"a", L"a1"}},
         // Below a hidden parent (hidden or off in the model) nothing is taken.
         {{L"H1"}, {}},
+#if Q7_RHINO_VERSION >= 8
         {{L"M1"}, {}},
+#else
+        // Rhino 7 and 6 test the layer's own visibility only.
+        {{L"M1"}, {L"m1"}},
+#endif
         {{L"A2x"}, {}},
     };
     for (const Case& c : cases) {
