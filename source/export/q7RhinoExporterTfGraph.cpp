@@ -354,7 +354,13 @@ void Q7RhinoExporterTf::exportToQ7a(const ExportOptions& options)
         run.get();
     }
 
-    captureViewSnapshot(doc->ActiveView(), stdpaths::toWide(stdpaths::fromWide(workingDir) / "icon.png"));
+#if Q7_RHINO_VERSION == 6
+    // The Rhino 6 build asks the application for the view the user looks at.
+    CRhinoView* activeView = RhinoApp().ActiveView();
+#else
+    CRhinoView* activeView = doc->ActiveView();
+#endif
+    captureViewSnapshot(activeView, stdpaths::toWide(stdpaths::fromWide(workingDir) / "icon.png"));
     if (!root->children.empty() || !root->models.empty())
         writeGroupInfo(*root, stdpaths::toWide(stdpaths::fromWide(workingDir) / "groupInfo.json"));
     meter->finish();

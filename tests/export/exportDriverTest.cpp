@@ -259,3 +259,32 @@ TEST_F(ExportDriver, AnExceptionWhileCollectingLeavesNothingAndSyncModeOn)
 }
 
 } // namespace
+
+namespace {
+
+// The preview is the document's active view; the Rhino 6 build asks the application for its
+// active view instead, which belongs to the active document.
+TEST_F(ExportDriver, ThePreviewShowsTheActiveView)
+{
+    build.view(L"Perspective", ON::perspective_view, true).done();
+    auto previewWritten = [&] {
+        {
+            Q7RhinoExporterTf driver(&doc);
+            driver.exportToQ7a(options(1, true));
+        }
+        const ZipReport zip = readZip(target);
+        EXPECT_TRUE(zip.readable) << zip.failure;
+        return std::find(zip.names.begin(), zip.names.end(), "icon.png") != zip.names.end();
+    };
+    rhinohost::setActiveDoc(nullptr);
+#if Q7_RHINO_VERSION == 6
+    EXPECT_FALSE(previewWritten()) << "no active document, so no active view";
+    rhinohost::setActiveDoc(&doc);
+    EXPECT_TRUE(previewWritten());
+    rhinohost::setActiveDoc(nullptr);
+#else
+    EXPECT_TRUE(previewWritten()) << "the document's own active view";
+#endif
+}
+
+} // namespace
