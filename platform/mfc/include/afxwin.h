@@ -6,6 +6,12 @@
 
 #include "windows.h"
 
+// Window names of the Windows API that only the MFC windows below use.
+using HMENU = struct HMENU__*;
+constexpr UINT WM_APP = 0x8000;
+// Parent of a message-only window: it is never shown and only receives posted messages.
+#define HWND_MESSAGE (reinterpret_cast<HWND>(static_cast<intptr_t>(-3)))
+
 class CObject {
 public:
     virtual ~CObject() = default;

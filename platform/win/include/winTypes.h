@@ -20,7 +20,6 @@ using LRESULT = LONG_PTR;
 
 using HANDLE = void*;
 using HWND = struct HWND__*;
-using HMENU = struct HMENU__*;
 using HINSTANCE = struct HINSTANCE__*;
 using HMODULE = HINSTANCE;
 using FARPROC = void (*)();

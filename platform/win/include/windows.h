@@ -36,9 +36,6 @@ constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_USER = 0x0400;
-constexpr UINT WM_APP = 0x8000;
-// Parent of a message-only window: it is never shown and only receives posted messages.
-#define HWND_MESSAGE (reinterpret_cast<HWND>(static_cast<intptr_t>(-3)))
 
 // Errors
 constexpr DWORD ERROR_SUCCESS = 0;
