@@ -24,7 +24,9 @@ constexpr int kInitialProjectionState = 10;
 constexpr int kTwoPointState = 1;
 constexpr int kOtherProjectionState = 0;
 
+#if Q7_RHINO_VERSION >= 7
 ON_UUID plugInId() { return plugInInstance() ? plugInInstance()->PlugInID() : ON_nil_uuid; }
+#endif
 
 } // namespace
 

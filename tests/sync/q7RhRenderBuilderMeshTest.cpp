@@ -172,7 +172,7 @@ TEST_F(RenderBuilderMeshes, TextureCoordinatesByProjection)
     ON_Mesh cube = unitCube();
     const ON_UUID planeId = build.mappingId(L"plane");
     const ON_UUID boxId = build.mappingId(L"box");
-    auto mapped = [&](const ON_UUID& id) {
+    [[maybe_unused]] auto mapped = [&](const ON_UUID& id) {
         ON_Mesh copy = cube;
         const auto& table = doc.m_texture_mapping_table;
         copy.SetTextureCoordinatesEx(table[table.FindTextureMapping(id, true)], nullptr, false, true);
