@@ -1,5 +1,6 @@
 #include "q7RhViewPoller.h"
 
+#include "SyncModeLock.h"
 #include "afxwin.h"
 #include "logging/q7Logging.h"
 #include "q7RhViewModifiedHandler.h"
@@ -128,8 +129,13 @@ void Q7RhViewPoller::answer(uint64_t request)
     }
     // The poller's thread waits for this answer, so the box is not touched elsewhere meanwhile.
     Look look = Look::Unchanged;
+    // A packaged export has Q7Plugin in export mode and pumps messages while it waits: the box is
+    // left as it was, so a later look sends the view once the export is over.
+    const auto modeHold = SyncModeLock::trySync();
     if (!RhinoApp().ActiveDoc()) {
         look = Look::NoDocument;
+    } else if (!modeHold.owns_lock()) {
+        look = Look::Unchanged;
     } else if (CRhinoView* view = RhinoApp().ActiveView(); !view) {
         look = Look::NoView;
     } else {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "LogCapture.h"
+#include "sync/SyncModeLock.h"
 #include "sync/q7RhViewPoller.h"
 #endif
 
@@ -314,6 +315,21 @@ TEST_F(CameraSync, ThePollerStopsForGoodWhenNoDocumentIsActive)
     h.disable();
     h.enable();
     EXPECT_TRUE(pumpUntil([&] { return lastTransform() == cameraAt(ON_3dPoint(0, 0, 80)); }));
+}
+
+TEST_F(CameraSync, ThePollerSendsAChangeMadeDuringAnExportOnceTheExportIsOver)
+{
+    auto& h = holderFor();
+    h.enable();
+    ASSERT_TRUE(pumpUntil([] { return cameraSends() == 1; }));
+    {
+        SyncModeLock::ExportMode exporting;
+        change(ON::perspective_view, ON_3dPoint(0, 0, 90));
+        pumpUntil([] { return false; }, kSeveralLooks);
+        EXPECT_EQ(cameraSends(), 1u) << "nothing goes in export mode";
+    }
+    EXPECT_TRUE(pumpUntil([&] { return lastTransform() == cameraAt(ON_3dPoint(0, 0, 90)); }));
+    h.disable();
 }
 
 TEST_F(CameraSync, AHolderDestroyedWhileItsPollerWaitsForALookLeavesNothingBehind)
