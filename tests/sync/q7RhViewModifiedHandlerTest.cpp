@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include "LogCapture.h"
-#include "sync/SyncModeLock.h"
 #include "sync/q7RhViewPoller.h"
 #endif
 
@@ -349,6 +348,8 @@ TEST_F(CameraSync, AHolderDestroyedWhileItsPollerWaitsForALookLeavesNothingBehin
 }
 #endif
 
+// The notification's retry; the Rhino 6 poller has its own test above.
+#if Q7_RHINO_VERSION >= 7
 TEST_F(CameraSync, AViewChangeWhileAnExportWaitsIsSentAfterTheExport)
 {
     auto& h = holderFor();
@@ -372,5 +373,6 @@ TEST_F(CameraSync, AViewChangeWhileAnExportWaitsIsSentAfterTheExport)
     pumpUntil([] { return false; }, std::chrono::milliseconds(40));
     EXPECT_EQ(cameraSends(), 1u);
 }
+#endif
 
 } // namespace
