@@ -30,8 +30,9 @@ jobs=${SANITIZE_JOBS:-$(nproc)}
 # chooses fewer (CI).
 thread_targets=(${SANITIZE_THREAD_TARGETS:-taskflow_tests platform_tests q7PluginTests q7RendererTests archive_tests
                 export_unit_tests export_driver_tests sync_engine_tests})
-# Tests that are not of those programs, and the 4 GiB archive, which takes minutes under TSan.
-thread_excluded='^(Layering\.|UiText\.|TaskDialogBox\.WithoutTaskDialog|Fuzz\.|ZipWriter\.Zip64)'
+# Tests that are not of those programs (CTest's placeholders of programs not built among them),
+# and the 4 GiB archive, which takes minutes under TSan.
+thread_excluded='^(Layering\.|UiText\.|TaskDialogBox\.WithoutTaskDialog|Fuzz\.|q7bench-|ZipWriter\.Zip64)|_NOT_BUILT$'
 
 run_ctest() {
   local dir=$1; shift
