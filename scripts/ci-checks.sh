@@ -7,4 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SANITIZE_THREAD_TARGETS="${SANITIZE_THREAD_TARGETS:-taskflow_tests platform_tests q7PluginTests q7RendererTests}" \
   bash scripts/sanitize.sh thread
-bash scripts/fuzz.sh all "${FUZZ_SECONDS:-5}"
+# The scene reader is fuzzed by scripts/fuzz.sh only: clang 14 does not yet build the host's
+# document library (a lambda there captures a structured binding); its corpus is replayed by the
+# suite.
+bash scripts/fuzz.sh wire,control,package "${FUZZ_SECONDS:-5}"

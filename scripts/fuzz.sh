@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of outside input: scripts/fuzz.sh TARGET SECONDS [libFuzzer options]
-#   TARGET: wire, control, package, scene (fuzz/*Fuzz.cpp), or all (each in turn, SECONDS each).
+#   TARGET: wire, control, package, scene (fuzz/*Fuzz.cpp), several joined by commas, or all (each
+#   in turn, SECONDS each).
 # Builds build-fuzz/ with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer. Each run
 # starts from the target's corpus in fuzz/corpus/fuzz_TARGET and keeps what it finds in
 # build-fuzz/corpus/ (the repository's corpus is only read). A crash leaves its input in
@@ -10,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 if [ $# -lt 2 ]; then
-  echo "usage: scripts/fuzz.sh wire|control|package|scene|all SECONDS [libFuzzer options]" >&2
+  echo "usage: scripts/fuzz.sh wire|control|package|scene[,...]|all SECONDS [libFuzzer options]" >&2
   exit 2
 fi
 target=$1
@@ -20,7 +21,7 @@ all=(wire control package scene)
 if [ "$target" = all ]; then
   targets=("${all[@]}")
 else
-  targets=("${target#fuzz_}")
+  IFS=, read -r -a targets <<<"${target//fuzz_/}"
 fi
 
 bash scripts/setup.sh
