@@ -1,5 +1,7 @@
 #include "RenderContentJson.h"
 
+#include <limits>
+
 #include "RhRdkBasicMaterial.h"
 #include "RhRdkPhysicallyBasedMaterial.h"
 #include "RhRdkPlainMaterial.h"
@@ -15,26 +17,35 @@ using json = nlohmann::json;
 namespace {
 
 std::string utf8(const ON_wString& text) { return ON_String(text).str(); }
-ON_wString wide(const json& text) { return ON_wString(text.get<std::string>().c_str()); }
+ON_wString wide(const JsonNode& text) { return ON_wString(text.string().c_str()); }
 std::string uuidText(const ON_UUID& id) { return utf8(CRhRdkUuid(id).String(36)); }
-
-ON_UUID uuidOf(const json& text, const std::string& where)
-{
-    if (!text.is_string())
-        throw RenderContentError(where + ": an id must be a text");
-    const ON_UUID id = ON_UuidFromString(text.get<std::string>().c_str());
-    if (ON_UuidIsNil(id) && text.get<std::string>() != "00000000-0000-0000-0000-000000000000")
-        throw RenderContentError(where + ": \"" + text.get<std::string>() + "\" is not an id");
-    return id;
-}
 
 json colorJson(const ON_Color& c) { return json::array({c.Red(), c.Green(), c.Blue()}); }
 json colorJson(const ON_4fColor& c) { return json::array({c.Red(), c.Green(), c.Blue(), c.Alpha()}); }
 
-ON_Color color8(const json& j) { return ON_Color(j.at(0).get<int>(), j.at(1).get<int>(), j.at(2).get<int>()); }
-ON_4fColor color4(const json& j)
+ON_Color color8(const JsonNode& j)
 {
-    return ON_4fColor(j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(), j.at(3).get<float>());
+    if (j.size() != 3)
+        j.fail("must be [red, green, blue]");
+    return j.color();
+}
+
+ON_4fColor color4(const JsonNode& j)
+{
+    if (j.size() != 4)
+        j.fail("must be [red, green, blue, alpha], four numbers");
+    return ON_4fColor(float(j.at(size_t(0)).number()), float(j.at(size_t(1)).number()),
+                      float(j.at(size_t(2)).number()), float(j.at(size_t(3)).number()));
+}
+
+// Texture channel usages are bit masks that may use every bit of an unsigned int.
+unsigned int usageOf(const JsonNode& j)
+{
+    const json& value = j.json();
+    if (!value.is_number_integer() || value.get<long long>() < 0 ||
+        value.get<long long>() > std::numeric_limits<unsigned int>::max())
+        j.fail("must be a whole number from 0 to " + std::to_string(std::numeric_limits<unsigned int>::max()));
+    return static_cast<unsigned int>(value.get<long long>());
 }
 
 json xformJson(const ON_Xform& x)
@@ -46,13 +57,13 @@ json xformJson(const ON_Xform& x)
     return rows;
 }
 
-ON_Xform xformOf(const json& j)
+ON_Xform xformOf(const JsonNode& j)
 {
-    if (!j.is_array() || j.size() != 16)
-        throw std::invalid_argument("a transform is 16 numbers, row by row");
+    if (j.size() != 16)
+        j.fail("a transform is 16 numbers, row by row");
     ON_Xform x;
-    for (int i = 0; i < 16; ++i)
-        x.m_xform[i / 4][i % 4] = j.at(static_cast<size_t>(i)).get<double>();
+    for (size_t i = 0; i < 16; ++i)
+        x.m_xform[i / 4][i % 4] = j.at(i).number();
     return x;
 }
 
@@ -64,15 +75,15 @@ json pbrJson(const ON_PhysicallyBasedMaterial& p)
             {"specular", p.Specular()}};
 }
 
-void readPbr(const json& j, ON_PhysicallyBasedMaterial& p)
+void readPbr(const JsonNode& j, ON_PhysicallyBasedMaterial& p)
 {
     p.SetBaseColor(color4(j.at("baseColor")));
     p.SetEmission(color4(j.at("emission")));
-    p.SetOpacity(j.at("opacity").get<double>());
-    p.SetOpacityIOR(j.at("opacityIor").get<double>());
-    p.SetRoughness(j.at("roughness").get<double>());
-    p.SetMetallic(j.at("metallic").get<double>());
-    p.SetSpecular(j.at("specular").get<double>());
+    p.SetOpacity(j.at("opacity").number());
+    p.SetOpacityIOR(j.at("opacityIor").number());
+    p.SetRoughness(j.at("roughness").number());
+    p.SetMetallic(j.at("metallic").number());
+    p.SetSpecular(j.at("specular").number());
 }
 
 const char* const textureTypeNames[] = {"none",      "bitmap",   "bump",      "transparency", "emap",  "metallic",
@@ -90,12 +101,13 @@ json texturesJson(const ON_Material& m)
     return list;
 }
 
-ON_Texture::TYPE textureType(const std::string& name)
+ON_Texture::TYPE textureType(const JsonNode& j)
 {
+    const std::string name = j.string();
     for (unsigned int i = 0; i < std::size(textureTypeNames); ++i)
         if (name == textureTypeNames[i])
             return static_cast<ON_Texture::TYPE>(i);
-    throw std::invalid_argument("unknown texture type \"" + name + "\"");
+    j.fail("unknown texture type \"" + name + "\"");
 }
 
 // The settings of the material-table form that the scene's "materials" entries do not carry.
@@ -113,26 +125,28 @@ json materialExtrasJson(const ON_Material& m)
     return j;
 }
 
-void readMaterialExtras(const json& j, ON_Material& m)
+void readMaterialExtras(const JsonNode& j, ON_Material& m)
 {
-    m.SetRdkMaterialInstanceId(uuidOf(j.at("rdkMaterial"), "rdkMaterial"));
+    m.SetRdkMaterialInstanceId(j.at("rdkMaterial").uuid());
     m.SetTransparentColor(color8(j.at("transparentColor")));
     m.SetReflectionColor(color8(j.at("reflectionColor")));
-    m.m_reflection_glossiness = j.at("reflectionGlossiness").get<double>();
-    m.m_fresnel_index_of_refraction = j.at("fresnelIndexOfRefraction").get<double>();
-    m.SetUseDiffuseTextureAlphaForObjectTransparencyTexture(j.at("diffuseAlphaTransparency").get<bool>());
+    m.m_reflection_glossiness = j.at("reflectionGlossiness").number();
+    m.m_fresnel_index_of_refraction = j.at("fresnelIndexOfRefraction").number();
+    m.SetUseDiffuseTextureAlphaForObjectTransparencyTexture(j.at("diffuseAlphaTransparency").boolean());
     m.m_textures.Empty();
-    for (const json& t : j.at("textures")) {
+    const JsonNode textures = j.at("textures");
+    for (size_t i = 0; i < textures.size(); ++i) {
+        const JsonNode t = textures.at(i);
         ON_Texture texture;
         texture.m_image_file_reference.SetFullPath(wide(t.at("file")));
-        texture.m_type = textureType(t.at("type").get<std::string>());
-        texture.m_bOn = t.at("on").get<bool>();
-        texture.m_mapping_channel_id = t.at("mappingChannel").get<int>();
+        texture.m_type = textureType(t.at("type"));
+        texture.m_bOn = t.at("on").boolean();
+        texture.m_mapping_channel_id = t.at("mappingChannel").integer();
         texture.m_uvw = xformOf(t.at("uvw"));
         m.AddTexture(texture);
     }
     m.SetPhysicallyBased(nullptr);
-    if (const auto p = j.find("physicallyBased"); p != j.end()) {
+    if (const auto p = j.get("physicallyBased")) {
         auto pbr = std::make_shared<ON_PhysicallyBasedMaterial>();
         readPbr(*p, *pbr);
         m.SetPhysicallyBased(pbr);
@@ -153,19 +167,20 @@ json fieldValue(const CRhRdkVariant& v)
     return utf8(v.AsString());
 }
 
-CRhRdkVariant variantOf(const json& j)
+CRhRdkVariant variantOf(const JsonNode& node)
 {
+    const json& j = node.json();
     if (j.is_boolean())
         return CRhRdkVariant(j.get<bool>());
     if (j.is_number_integer())
-        return CRhRdkVariant(j.get<int>());
+        return CRhRdkVariant(node.integer());
     if (j.is_number())
         return CRhRdkVariant(j.get<double>());
     if (j.is_string())
-        return CRhRdkVariant(wide(j));
+        return CRhRdkVariant(wide(node));
     if (j.is_null())
         return CRhRdkVariant();
-    throw std::invalid_argument("a field value is a bool, a number, a text or null");
+    node.fail("a field value is true or false, a number, a text or null");
 }
 
 json contentJson(const CRhRdkContent& content)
@@ -216,20 +231,21 @@ json contentJson(const CRhRdkContent& content)
     return j;
 }
 
-std::shared_ptr<CRhRdkContent> readContent(const json& j)
+std::shared_ptr<CRhRdkContent> readContent(const JsonNode& j)
 {
-    const std::string kind = j.at("kind").get<std::string>();
+    const JsonNode kindNode = j.at("kind");
+    const std::string kind = kindNode.string();
     std::shared_ptr<CRhRdkContent> content;
     if (kind == "basic-material") {
         auto basic = std::make_shared<CRhRdkBasicMaterial>();
         basic->SetDiffuseColor(color8(j.at("diffuse")));
         basic->SetEmissionColor(color8(j.at("emission")));
-        basic->SetTransparency(j.at("transparency").get<double>());
+        basic->SetTransparency(j.at("transparency").number());
         basic->SetTransparencyColor(color8(j.at("transparencyColor")));
-        basic->SetReflectivity(j.at("reflectivity").get<double>());
+        basic->SetReflectivity(j.at("reflectivity").number());
         basic->SetReflectivityColor(color8(j.at("reflectivityColor")));
-        basic->SetIOR(j.at("ior").get<double>());
-        basic->SetGlossiness(j.at("glossiness").get<double>());
+        basic->SetIOR(j.at("ior").number());
+        basic->SetGlossiness(j.at("glossiness").number());
         content = basic;
     } else if (kind == "physically-based-material") {
         auto pbr = std::make_shared<CRhRdkPhysicallyBasedMaterial>();
@@ -237,48 +253,60 @@ std::shared_ptr<CRhRdkContent> readContent(const json& j)
         content = pbr;
     } else if (kind == "plain-material") {
         auto plain = std::make_shared<CRhRdkPlainMaterial>();
-        const json& m = j.at("material");
+        const JsonNode m = j.at("material");
         ON_Material material;
         material.SetName(wide(m.at("name")));
         material.SetDiffuse(color8(m.at("diffuse")));
         material.SetEmission(color8(m.at("emission")));
-        material.SetTransparency(m.at("transparency").get<double>());
-        material.SetReflectivity(m.at("reflectivity").get<double>());
+        material.SetTransparency(m.at("transparency").number());
+        material.SetReflectivity(m.at("reflectivity").number());
         readMaterialExtras(m.at("extras"), material);
         plain->SetMaterial(material);
         content = plain;
     } else if (kind == "image-texture") {
         auto texture = std::make_shared<CRhRdkTexture>();
         texture->SetFilename(wide(j.at("file")));
-        texture->SetProjectionMode(static_cast<CRhRdkTexture::ProjectionModes>(j.at("projectionMode").get<int>()));
-        texture->SetMappingChannel(j.at("mappingChannel").get<int>());
+        texture->SetProjectionMode(static_cast<CRhRdkTexture::ProjectionModes>(j.at("projectionMode").integer()));
+        texture->SetMappingChannel(j.at("mappingChannel").integer());
         texture->SetLocalMappingTransform(xformOf(j.at("localMapping")));
         content = texture;
     } else {
-        throw std::invalid_argument("unknown content kind \"" + kind + "\"");
+        kindNode.fail("unknown content kind \"" + kind + "\"");
     }
-    content->SetInstanceId(uuidOf(j.at("id"), "id"));
+    content->SetInstanceId(j.at("id").uuid());
     content->SetInstanceName(wide(j.at("name")));
-    for (const json& field : j.at("fields"))
-        content->Fields().SetValue(wide(field.at("name")), variantOf(field.at("value")));
-    for (const json& channel : j.at("channels")) {
+    const JsonNode fields = j.at("fields");
+    for (size_t i = 0; i < fields.size(); ++i)
+        content->Fields().SetValue(wide(fields.at(i).at("name")), variantOf(fields.at(i).at("value")));
+    const JsonNode channels = j.at("channels");
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const JsonNode channel = channels.at(i);
         CRhRdkContent::TextureChannelInfo info;
-        info.m_bOn = channel.at("on").get<bool>();
-        info.m_dAmount = channel.at("amount").get<double>();
-        content->SetTextureChannelInfo(channel.at("usage").get<unsigned int>(), info);
+        info.m_bOn = channel.at("on").boolean();
+        info.m_dAmount = channel.at("amount").number();
+        content->SetTextureChannelInfo(usageOf(channel.at("usage")), info);
     }
-    for (const json& child : j.at("children"))
-        content->SetChildForUsage(child.at("usage").get<unsigned int>(), readContent(child.at("content")));
+    const JsonNode children = j.at("children");
+    for (size_t i = 0; i < children.size(); ++i)
+        content->SetChildForUsage(usageOf(children.at(i).at("usage")), readContent(children.at(i).at("content")));
     return content;
 }
 
-const char* const componentTypeNames[] = {"invalid", "brepFace", "meshFace", "subdFace", "extrusionFace"};
+constexpr std::initializer_list<const char*> componentTypeNames = {"invalid", "brepFace", "meshFace", "subdFace",
+                                                                   "extrusionFace"};
 
 } // namespace
 
 json renderContentJson(const CRhRdkContent& content) { return contentJson(content); }
 
-std::shared_ptr<CRhRdkContent> renderContentFromJson(const json& entry) { return readContent(entry); }
+std::shared_ptr<CRhRdkContent> renderContentFromJson(const json& entry)
+{
+    try {
+        return readContent(JsonNode(entry, ""));
+    } catch (const SceneError& e) {
+        throw RenderContentError(e.what());
+    }
+}
 
 json writeRenderContent(const CRhinoDoc& doc)
 {
@@ -298,7 +326,7 @@ json writeRenderContent(const CRhinoDoc& doc)
     for (const auto& [objectId, list] : RenderContentAccess::allComponentMaterials(doc))
         for (const auto& [component, material] : list)
             components.push_back({{"object", uuidText(objectId)},
-                                  {"componentType", componentTypeNames[static_cast<unsigned int>(component.m_type) <= 4u ? static_cast<unsigned int>(component.m_type) : 0u]},
+                                  {"componentType", componentTypeNames.begin()[static_cast<unsigned int>(component.m_type) <= 4u ? static_cast<unsigned int>(component.m_type) : 0u]},
                                   {"componentIndex", component.m_index},
                                   {"material", uuidText(material)}});
     section["componentMaterials"] = std::move(components);
@@ -314,49 +342,64 @@ json writeRenderContent(const CRhinoDoc& doc)
     return section;
 }
 
-void readRenderContent(const json& section, CRhinoDoc& doc)
+void readRenderContent(const JsonNode& section, CRhinoDoc& doc)
 {
     using rhinohost::RenderContentAccess;
-    std::string where = "renderContent";
-    try {
-        const json& materials = section.at("materials");
-        for (size_t i = 0; i < materials.size(); ++i) {
-            where = "renderContent.materials[" + std::to_string(i) + "]";
-            RenderContentAccess::attachMaterial(doc, readContent(materials.at(i)));
+    // Runs one entry's step; a refusal of the document becomes a problem of the entry.
+    auto entry = [](const JsonNode& node, auto&& step) {
+        try {
+            step();
+        } catch (const SceneError&) {
+            throw;
+        } catch (const std::exception& e) {
+            node.fail(e.what());
         }
-        const json& table = section.at("tableMaterials");
-        rhinohost::DocumentEditor editor(doc);
-        for (size_t i = 0; i < table.size(); ++i) {
-            where = "renderContent.tableMaterials[" + std::to_string(i) + "]";
-            if (static_cast<int>(i) >= doc.m_material_table.MaterialCount())
-                throw std::invalid_argument("the material table has no material " + std::to_string(i));
+    };
+    const JsonNode materials = section.at("materials");
+    for (size_t i = 0; i < materials.size(); ++i)
+        entry(materials.at(i), [&] { RenderContentAccess::attachMaterial(doc, readContent(materials.at(i))); });
+    const JsonNode table = section.at("tableMaterials");
+    rhinohost::DocumentEditor editor(doc);
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (static_cast<int>(i) >= doc.m_material_table.MaterialCount())
+            table.at(i).fail("the material table has no material " + std::to_string(i));
+        entry(table.at(i), [&] {
             ON_Material material = doc.m_material_table[static_cast<int>(i)];
             readMaterialExtras(table.at(i), material);
             editor.modifyMaterial(static_cast<int>(i), material);
-        }
-        const json& components = section.at("componentMaterials");
-        for (size_t i = 0; i < components.size(); ++i) {
-            where = "renderContent.componentMaterials[" + std::to_string(i) + "]";
-            const json& c = components.at(i);
-            ON_COMPONENT_INDEX component;
-            const std::string type = c.at("componentType").get<std::string>();
-            for (unsigned int t = 0; t < std::size(componentTypeNames); ++t)
-                if (type == componentTypeNames[t])
-                    component.m_type = static_cast<ON_COMPONENT_INDEX::TYPE>(t);
-            component.m_index = c.at("componentIndex").get<int>();
-            RenderContentAccess::setComponentMaterial(doc, uuidOf(c.at("object"), "object"), component,
-                                                      uuidOf(c.at("material"), "material"));
-        }
-        where = "renderContent.foundFiles";
-        for (const json& f : section.at("foundFiles"))
-            RenderContentAccess::setFoundFile(doc, wide(f.at("path")).str(), wide(f.at("found")).str());
-        where = "renderContent.searchFolders";
-        for (const json& folder : section.at("searchFolders"))
-            RenderContentAccess::addSearchFolder(doc, wide(folder).str());
-    } catch (const RenderContentError& e) {
-        throw RenderContentError(where + ": " + e.what());
-    } catch (const std::exception& e) {
-        throw RenderContentError(where + ": " + e.what());
+        });
+    }
+    const JsonNode components = section.at("componentMaterials");
+    for (size_t i = 0; i < components.size(); ++i) {
+        const JsonNode c = components.at(i);
+        ON_COMPONENT_INDEX component;
+        component.m_type = static_cast<ON_COMPONENT_INDEX::TYPE>(
+            c.at("componentType").choice(componentTypeNames));
+        component.m_index = c.at("componentIndex").integer();
+        const ON_UUID object = c.at("object").uuid();
+        const ON_UUID material = c.at("material").uuid();
+        entry(c, [&] { RenderContentAccess::setComponentMaterial(doc, object, component, material); });
+    }
+    const JsonNode found = section.at("foundFiles");
+    for (size_t i = 0; i < found.size(); ++i) {
+        const JsonNode f = found.at(i);
+        const ON_wString path = wide(f.at("path"));
+        const ON_wString file = wide(f.at("found"));
+        entry(f, [&] { RenderContentAccess::setFoundFile(doc, path.str(), file.str()); });
+    }
+    const JsonNode folders = section.at("searchFolders");
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const ON_wString folder = wide(folders.at(i));
+        entry(folders.at(i), [&] { RenderContentAccess::addSearchFolder(doc, folder.str()); });
+    }
+}
+
+void readRenderContent(const json& section, CRhinoDoc& doc)
+{
+    try {
+        readRenderContent(JsonNode(section, "/renderContent"), doc);
+    } catch (const SceneError& e) {
+        throw RenderContentError(e.what());
     }
 }
 

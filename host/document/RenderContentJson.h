@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "SceneJson.h"
+
 class CRhinoDoc;
 class CRhRdkContent;
 
@@ -25,13 +27,15 @@ nlohmann::json writeRenderContent(const CRhinoDoc& doc);
 
 // One render content in the form of the section's "materials" entries, and back: a content made
 // from it has the same instance id, settings, fields, channels and children. The second throws
-// for an entry it cannot read.
+// RenderContentError, naming the value and its problem, for an entry it cannot read.
 nlohmann::json renderContentJson(const CRhRdkContent& content);
 std::shared_ptr<CRhRdkContent> renderContentFromJson(const nlohmann::json& entry);
 
-// Reads the section into a document whose material table is already built. Throws
-// RenderContentError ("renderContent...: problem") at the first entry it cannot read; the
-// contents read before it stay.
+// Reads the section into a document whose material table is already built. Throws SceneError,
+// naming the value ("renderContent/materials/0/diffuse: must be a list, not a text"), at the
+// first entry it cannot read; the contents read before it stay.
+void readRenderContent(const JsonNode& section, CRhinoDoc& doc);
+// The same for a section on its own; throws RenderContentError with that message.
 void readRenderContent(const nlohmann::json& section, CRhinoDoc& doc);
 
 } // namespace rhinoimport

@@ -38,6 +38,8 @@ private:
     rhinohost::NewObject object(const JsonNode& node) const;
     ON_3dmObjectAttributes attributes(const JsonNode& node) const;
     ON_Mesh mesh(const JsonNode& node) const;
+    // {"file": NAME}: the mesh of a mesh file in the scene's folder.
+    ON_Mesh meshFromFile(const JsonNode& node) const;
     ON_Viewport viewport(const JsonNode& node) const;
     void objectSetup(const JsonNode& node, CRhinoObject& object) const;
 
@@ -61,4 +63,7 @@ private:
     std::vector<ON_UUID> m_definitionIds;
     // Objects whose entry says "deleted", deleted after everything was added.
     std::vector<std::pair<JsonNode, const CRhinoObject*>> m_deletedObjects;
+    // The mesh files being read, by resolved path with the name the file gave; a file that names
+    // one of them again closes a cycle.
+    mutable std::vector<std::pair<std::filesystem::path, std::string>> m_meshFiles;
 };

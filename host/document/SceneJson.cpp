@@ -229,6 +229,27 @@ ON_UUID JsonNode::uuid(const char* name) const
     return v ? v->uuid() : ON_nil_uuid;
 }
 
+std::string parseProblem(const nlohmann::json::parse_error& error)
+{
+    // "[json.exception.parse_error.101] parse error at line 1, column 10: syntax error ..."
+    std::string text = error.what();
+    if (text.rfind("[json.exception.", 0) == 0)
+        if (const size_t end = text.find("] "); end != std::string::npos)
+            text.erase(0, end + 2);
+    std::string column;
+    if (text.rfind("parse error at line ", 0) == 0) {
+        const size_t comma = text.find(", column ");
+        const size_t colon = text.find(": ");
+        if (comma != std::string::npos && colon != std::string::npos && comma < colon)
+            column = " (" + text.substr(comma + 2, colon - comma - 2) + ")";
+        if (colon != std::string::npos)
+            text.erase(0, colon + 2);
+    } else if (text.rfind("parse error: ", 0) == 0) {
+        text.erase(0, 13);
+    }
+    return text + column;
+}
+
 nlohmann::json toJson(const ON_UUID& id) { return guidText(id); }
 
 nlohmann::json toJson(const ON_wString& text) { return ON_String(text).str(); }

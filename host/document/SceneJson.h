@@ -69,6 +69,11 @@ private:
     std::string m_pointer;
 };
 
+// What the JSON parser found wrong, without the library's error code: "syntax error while
+// parsing value - unexpected end of input; expected '[', '{', or a literal (column 10)". The
+// caller gives the file and line.
+std::string parseProblem(const nlohmann::json::parse_error& error);
+
 // The JSON forms of values, for writing.
 nlohmann::json toJson(const ON_UUID& id);
 nlohmann::json toJson(const ON_wString& text);

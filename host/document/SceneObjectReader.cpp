@@ -83,31 +83,75 @@ ON_3dmObjectAttributes SceneBuild::attributes(const JsonNode& node) const
     return a;
 }
 
+namespace {
+
+// Mesh files may name further mesh files; a chain longer than this is refused like a cycle.
+constexpr size_t kMaxMeshFileChain = 64;
+
+bool liesIn(const std::filesystem::path& file, const std::filesystem::path& folder)
+{
+    return std::mismatch(folder.begin(), folder.end(), file.begin(), file.end()).first == folder.end();
+}
+
+} // namespace
+
+ON_Mesh SceneBuild::meshFromFile(const JsonNode& node) const
+{
+    node.requireObject({"file"});
+    const JsonNode name = node.at("file");
+    const std::string written = name.string();
+    const std::filesystem::path relative = utf8Path(written);
+    // Mesh files lie next to the scene file or below it, nowhere else.
+    if (relative.is_absolute() || relative.empty() ||
+        std::any_of(relative.begin(), relative.end(), [](const auto& part) { return part == ".."; }))
+        name.fail("a mesh file is named relative to the scene file's folder, without \"..\"");
+    const std::filesystem::path file = m_folder / relative;
+    // The check goes by where the name leads, so that a link cannot lead out of the folder; the
+    // file is then read by its resolved path.
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::canonical(std::filesystem::absolute(m_folder), error);
+    const std::filesystem::path resolved = error ? std::filesystem::path() : std::filesystem::canonical(file, error);
+    if (error)
+        name.fail("cannot read the mesh file " + pathText(file));
+    if (!liesIn(resolved, folder))
+        name.fail("the mesh file " + pathText(file) + " leads outside the scene file's folder, to " +
+                  pathText(resolved));
+    const auto seen = std::find_if(m_meshFiles.begin(), m_meshFiles.end(),
+                                   [&](const auto& entry) { return entry.first == resolved; });
+    if (seen != m_meshFiles.end() || m_meshFiles.size() >= kMaxMeshFileChain) {
+        std::string chain;
+        for (auto it = seen == m_meshFiles.end() ? m_meshFiles.begin() : seen; it != m_meshFiles.end(); ++it)
+            chain += "\"" + it->second + "\" -> ";
+        name.fail(seen != m_meshFiles.end()
+                      ? "mesh files form a cycle: " + chain + "\"" + written + "\""
+                      : "mesh files name each other more than " + std::to_string(kMaxMeshFileChain) + " deep");
+    }
+
+    std::ifstream in(resolved, std::ios::binary);
+    if (!in)
+        name.fail("cannot read the mesh file " + pathText(file));
+    nlohmann::json meshJson;
+    try {
+        meshJson = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        name.fail("the mesh file " + pathText(file) + " is not valid JSON (" + parseProblem(e) + ")");
+    }
+    m_meshFiles.emplace_back(resolved, written);
+    struct Leave {
+        std::vector<std::pair<std::filesystem::path, std::string>>& files;
+        ~Leave() { files.pop_back(); }
+    } leave{m_meshFiles};
+    try {
+        return mesh(JsonNode(meshJson, ""));
+    } catch (const SceneError& e) {
+        name.fail("in the mesh file " + pathText(file) + ": " + e.what());
+    }
+}
+
 ON_Mesh SceneBuild::mesh(const JsonNode& node) const
 {
-    if (node.has("file")) {
-        node.requireObject({"file"});
-        const std::filesystem::path relative = utf8Path(node.at("file").string());
-        // Mesh files lie next to the scene file or below it, nowhere else.
-        if (relative.is_absolute() || relative.empty() ||
-            std::any_of(relative.begin(), relative.end(), [](const auto& part) { return part == ".."; }))
-            node.at("file").fail("a mesh file is named relative to the scene file's folder, without \"..\"");
-        const std::filesystem::path file = m_folder / relative;
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            node.at("file").fail("cannot read the mesh file " + pathText(file));
-        nlohmann::json meshJson;
-        try {
-            meshJson = nlohmann::json::parse(in);
-        } catch (const nlohmann::json::parse_error& e) {
-            node.at("file").fail("the mesh file " + pathText(file) + " is not valid JSON (" + e.what() + ")");
-        }
-        try {
-            return mesh(JsonNode(meshJson, ""));
-        } catch (const SceneError& e) {
-            node.at("file").fail("in the mesh file " + pathText(file) + ": " + e.what());
-        }
-    }
+    if (node.has("file"))
+        return meshFromFile(node);
     node.requireObject({"vertices", "doublePrecision", "faces", "normals", "textureCoordinates"});
     ON_Mesh mesh;
     const JsonNode vertices = node.at("vertices");

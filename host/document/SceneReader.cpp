@@ -28,11 +28,7 @@ SceneReader::SceneReader(std::filesystem::path file) : m_file(std::move(file))
         // The byte where parsing stopped gives the line.
         const size_t at = std::min<size_t>(e.byte ? e.byte - 1 : 0, m_text.size());
         const int line = 1 + static_cast<int>(std::count(m_text.begin(), m_text.begin() + static_cast<long>(at), '\n'));
-        std::string why = e.what();
-        const auto colon = why.find("error: ");
-        if (colon != std::string::npos)
-            why = why.substr(colon + 7);
-        throw SceneFileError(displayName(m_file) + ":" + std::to_string(line) + ": not valid JSON: " + why);
+        throw SceneFileError(displayName(m_file) + ":" + std::to_string(line) + ": not valid JSON: " + parseProblem(e));
     }
     m_lines = JsonLines(m_text);
 }

@@ -45,12 +45,7 @@ void SceneBuild::renderContent()
     const auto section = m_root.get("renderContent");
     if (!section)
         return;
-    try {
-        rhinoimport::readRenderContent(section->json(), m_doc);
-    } catch (const rhinoimport::RenderContentError& e) {
-        // The message names the entry ("renderContent.materials[0]: ..."); the line is the section's.
-        throw SceneError(section->pointer(), e.what());
-    }
+    rhinoimport::readRenderContent(*section, m_doc);
 }
 
 void SceneBuild::layers()

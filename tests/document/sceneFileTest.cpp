@@ -9,10 +9,14 @@
 #include "SceneWriter.h"
 #include "TempDir.h"
 #include "rhinoHost/DocumentState.h"
+#include "rhinoSdkInstanceDefinitionTable.h"
+#include "rhinoSdkInstanceObject.h"
+#include "rhinoSdkLayerTable.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 namespace {
 
@@ -197,9 +201,38 @@ TEST_F(SceneFileTest, AMalformedFileIsRefusedWithItsLineAndTheDocumentStays)
          head + "  \"objects\": [{\"kind\": \"mesh\", \"mesh\": {\"file\": \"../elsewhere.json\"}}]\n}\n",
          ":3: objects/0/mesh/file: a mesh file is named relative to the scene file's folder, without \"..\""},
         {"no version", "{\"layers\": []}", ":1: the scene: misses the member \"rhinohostScene\""},
+        {"mesh file that names itself", head + "  \"objects\": [{\"kind\": \"mesh\", \"mesh\": {\"file\": \"loop.json\"}}]\n}\n",
+         ":3: objects/0/mesh/file: in the mesh file " + pathText(folder / "loop.json") +
+             ": file: mesh files form a cycle: \"loop.json\" -> \"loop.json\""},
+        {"mesh files that name each other",
+         head + "  \"objects\": [{\"kind\": \"mesh\", \"mesh\": {\"file\": \"ping.json\"}}]\n}\n",
+         "\"ping.json\" -> \"pong.json\" -> \"ping.json\""},
+        {"mesh file linked from outside the folder",
+         head + "  \"objects\": [{\"kind\": \"mesh\", \"mesh\": {\"file\": \"outside.json\"}}]\n}\n",
+         ":3: objects/0/mesh/file: the mesh file " + pathText(folder / "outside.json") +
+             " leads outside the scene file's folder"},
+        {"mesh file in a linked folder outside",
+         head + "  \"objects\": [{\"kind\": \"mesh\", \"mesh\": {\"file\": \"linked/tri.json\"}}]\n}\n",
+         " leads outside the scene file's folder"},
+        {"render content of the wrong type",
+         head + "  \"renderContent\": {\"materials\": [\n    {\"kind\": \"basic-material\", \"diffuse\": \"red\"}]}\n}\n",
+         ":4: renderContent/materials/0/diffuse: must be a list, not a text"},
+        {"render content missing a value",
+         head + "  \"renderContent\": {\"materials\": [],\n    \"tableMaterials\": []}\n}\n",
+         ":3: renderContent: misses the member \"componentMaterials\""},
         {"deeply nested", head + "  \"deep\": " + std::string(100000, '[') + std::string(100000, ']') + "\n}\n",
          ":3: deep: unknown member \"deep\""},
     };
+    // Mesh files for the cases above: one that names itself, two that name each other, and links
+    // to a mesh file and a folder outside the scene's folder.
+    writeText(folder / "loop.json", "{\"file\": \"loop.json\"}");
+    writeText(folder / "ping.json", "{\"file\": \"pong.json\"}");
+    writeText(folder / "pong.json", "{\"file\": \"ping.json\"}");
+    TempDir outside{"outside"};
+    writeText(outside / "tri.json", "{\"vertices\": [[0,0,0],[1,0,0],[0,1,0]], \"faces\": [[0,1,2]]}");
+    std::filesystem::create_symlink(outside / "tri.json", folder / "outside.json");
+    std::filesystem::create_directory_symlink(outside.path(), folder / "linked");
+
     HostDocuments documents;
     CRhinoDoc& kept = documents.newDocument();
     DocumentBuilder(kept).mesh(L"keep me").done();
@@ -211,10 +244,75 @@ TEST_F(SceneFileTest, AMalformedFileIsRefusedWithItsLineAndTheDocumentStays)
         watcher.clear();
         const auto problem = documents.open(file);
         ASSERT_TRUE(problem.has_value());
-        EXPECT_THAT(*problem, HasSubstr(pathText(std::filesystem::absolute(file)) + c.message));
+        if (c.message.front() == ':')
+            EXPECT_THAT(*problem, HasSubstr(pathText(std::filesystem::absolute(file)) + c.message));
+        else
+            EXPECT_THAT(*problem, HasSubstr(c.message));
+        // Library error codes never reach the user.
+        EXPECT_THAT(*problem, Not(HasSubstr("json.exception")));
         EXPECT_EQ(documents.active(), &kept);
         EXPECT_EQ(sceneJson(kept).dump(), before);
         EXPECT_THAT(watcher.lines(), IsEmpty());
+    }
+}
+
+TEST_F(SceneFileTest, LongChainsOfBlockDefinitionsAndLayersOpen)
+{
+    // 30,000 block definitions, each holding a reference to the next (or, in the second file, to
+    // the one before), and 30,000 layers, each the parent of the one before it (or after it): the
+    // checks for cycles and the lookups by name and id take as long for each as in a small file.
+    constexpr int n = 30000;
+    const std::string mesh = "{\"kind\": \"mesh\", \"mesh\": {\"vertices\": [[0,0,0],[1,0,0],[0,1,0]], \"faces\": [[0,1,2]]}}";
+    auto blocks = [&](bool forward) {
+        std::string text = "{\"rhinohostScene\": 1, \"blockDefinitions\": [\n";
+        for (int i = 0; i < n; ++i) {
+            const int next = forward ? i + 1 : i - 1;
+            text += (i ? ",\n" : "") + std::string("{\"name\": \"B") + std::to_string(i) + "\", \"objects\": [" +
+                    (next >= 0 && next < n ? "{\"kind\": \"instance\", \"definition\": " + std::to_string(next) + "}"
+                                           : mesh) +
+                    "]}";
+        }
+        return text + "],\n\"objects\": [{\"kind\": \"instance\", \"definition\": " +
+               std::to_string(forward ? 0 : n - 1) + "}]}";
+    };
+    auto layers = [&](bool parentFirst) {
+        std::string text = "{\"rhinohostScene\": 1, \"layers\": [\n";
+        for (int i = 0; i < n; ++i) {
+            const int parent = parentFirst ? i - 1 : i + 1;
+            text += (i ? ",\n" : "") + std::string("{\"name\": \"L") + std::to_string(i) + "\"" +
+                    (parent >= 0 && parent < n ? ", \"parent\": " + std::to_string(parent) : std::string()) + "}";
+        }
+        return text + "]}";
+    };
+    HostDocuments documents;
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "each definition holds the next" : "each definition holds the one before");
+        writeText(folder / "blocks.json", blocks(forward));
+        ASSERT_EQ(documents.open(folder / "blocks.json"), std::nullopt);
+        const auto& table = documents.active()->m_instance_definition_table;
+        ASSERT_EQ(table.InstanceDefinitionCount(), n);
+        // Down the chain from the top reference, one definition at a time, to the mesh.
+        const auto* reference = CRhinoInstanceObject::Cast(rhinohost::documentObjects(*documents.active()).at(0));
+        int depth = 0;
+        for (; reference; ++depth) {
+            const CRhinoInstanceDefinition* definition = reference->InstanceDefinition();
+            ASSERT_NE(definition, nullptr);
+            ASSERT_EQ(definition->ObjectCount(), 1);
+            reference = CRhinoInstanceObject::Cast(definition->Object(0));
+        }
+        EXPECT_EQ(depth, n);
+        EXPECT_EQ(table.FindInstanceDefinition(L"b29999", true), n - 1);
+    }
+    for (const bool parentFirst : {true, false}) {
+        SCOPED_TRACE(parentFirst ? "parents come first" : "parents come after");
+        writeText(folder / "layers.json", layers(parentFirst));
+        ASSERT_EQ(documents.open(folder / "layers.json"), std::nullopt);
+        const auto& table = documents.active()->m_layer_table;
+        ASSERT_EQ(table.LayerCount(), n);
+        int depth = 0;
+        for (const CRhinoLayer* layer = &table[parentFirst ? n - 1 : 0]; layer; layer = layer->ParentLayer())
+            ++depth;
+        EXPECT_EQ(depth, n);
     }
 }
 
@@ -233,6 +331,12 @@ TEST_F(SceneFileTest, MeshesMayComeFromAFileNextToTheScene)
     EXPECT_EQ(mesh->VertexCount(), 3);
     EXPECT_EQ(mesh->m_V[1], ON_3fPoint(2, 0, 0));
     EXPECT_TRUE(mesh->HasVertexNormals());
+
+    // A link that stays inside the scene's folder is followed.
+    std::filesystem::create_symlink("tri.json", folder / "meshes" / "alias.json");
+    writeText(folder / "alias.json",
+              "{\"rhinohostScene\": 1, \"objects\": [{\"kind\": \"mesh\", \"mesh\": {\"file\": \"meshes/alias.json\"}}]}");
+    ASSERT_EQ(documents.open(folder / "alias.json"), std::nullopt);
 
     writeText(folder / "meshes" / "broken.json", "{\"vertices\": [[0,0]]}");
     writeText(folder / "bad.json",

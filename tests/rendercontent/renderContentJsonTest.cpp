@@ -90,24 +90,34 @@ TEST(RenderContentJson, RoundTripOfAnImportedModel)
     EXPECT_EQ(writeRenderContent(copy), written);
 }
 
-TEST(RenderContentJson, BadEntriesAreRefusedWithTheirPlace)
+TEST(RenderContentJson, BadEntriesAreRefusedWithTheirPlaceAndProblem)
 {
     CRhinoDoc doc;
-    const nlohmann::json cases[] = {
-        {{"materials", {{{"kind", "hologram"}}}}},
-        {{"materials", nlohmann::json::array()}, {"tableMaterials", {nlohmann::json::object()}}},
-        {{"materials", {{{"kind", "image-texture"}, {"file", "x"}, {"projectionMode", 0}, {"mappingChannel", 1},
-                         {"localMapping", {1, 2}}}}}},
-        nlohmann::json::object(),
+    nlohmann::json basic = {{"kind", "basic-material"}, {"diffuse", {255, 0, 0}}};
+    nlohmann::json wrongType = basic;
+    wrongType["diffuse"] = "red";
+    struct Case {
+        nlohmann::json section;
+        const char* message;
     };
-    const char* const places[] = {"renderContent.materials[0]: ", "renderContent.tableMaterials[0]: ",
-                                  "renderContent.materials[0]: ", "renderContent: "};
-    for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case cases[] = {
+        {{{"materials", {{{"kind", "hologram"}}}}}, "renderContent/materials/0/kind: unknown content kind \"hologram\""},
+        {{{"materials", nlohmann::json::array()}, {"tableMaterials", {nlohmann::json::object()}}},
+         "renderContent/tableMaterials/0: the material table has no material 0"},
+        {{{"materials", {{{"kind", "image-texture"}, {"file", "x"}, {"projectionMode", 0}, {"mappingChannel", 1},
+                          {"localMapping", {1, 2}}}}}},
+         "renderContent/materials/0/localMapping: a transform is 16 numbers, row by row"},
+        {nlohmann::json::object(), "renderContent: misses the member \"materials\""},
+        {{{"materials", {wrongType}}}, "renderContent/materials/0/diffuse: must be a list, not a text"},
+        {{{"materials", {basic}}}, "renderContent/materials/0: misses the member \"emission\""},
+        {{{"materials", {{{"kind", 7}}}}}, "renderContent/materials/0/kind: must be a text, not an integer"},
+    };
+    for (const Case& c : cases) {
         try {
-            readRenderContent(cases[i], doc);
-            ADD_FAILURE() << "accepted case " << i;
+            readRenderContent(c.section, doc);
+            ADD_FAILURE() << "accepted " << c.section.dump();
         } catch (const rhinoimport::RenderContentError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(places[i], 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "opennurbs.h"
@@ -110,6 +111,10 @@ private:
     // Every object the document ever held (lights live in the light table's records); touched by
     // the user-interface thread only.
     std::vector<std::unique_ptr<CRhinoObject>> m_objects;
+    // Ids of the block definitions that any of m_objects references (replaced and deleted
+    // references too), so that a definition nothing names needs no search for a cycle; touched by
+    // the user-interface thread only.
+    std::unordered_set<ON_UUID> m_referencedDefinitions;
 
     std::vector<std::unique_ptr<CRhinoView>> m_views;
     CRhinoView* m_activeView = nullptr;

@@ -1,7 +1,6 @@
 #include "rhinoSdkLayerTable.h"
 
 #include "DocumentAccess.h"
-#include "TextMatch.h"
 #include "rhinoSdkDoc.h"
 
 CRhinoLayerTable::CRhinoLayerTable(CRhinoDoc& doc) : m_doc(doc), m_layers(rhinohost::DocumentAccess::lock(doc)) {}
@@ -15,11 +14,10 @@ const CRhinoLayer& CRhinoLayerTable::operator[](int layerIndex) const
 
 int CRhinoLayerTable::FindLayerFromId(const ON_UUID& id, bool ignoreDeletedLayers) const
 {
-    return rhinohost::findEntry(m_layers, ignoreDeletedLayers, [&](const CRhinoLayer& l) { return l.Id() == id; });
+    return m_layers.findId(id, ignoreDeletedLayers);
 }
 
 int CRhinoLayerTable::FindLayerFromName(const wchar_t* name, bool ignoreDeletedLayers) const
 {
-    return rhinohost::findEntry(m_layers, ignoreDeletedLayers,
-                                [&](const CRhinoLayer& l) { return rhinohost::sameName(l.Name().str(), name); });
+    return m_layers.findName(name, ignoreDeletedLayers);
 }

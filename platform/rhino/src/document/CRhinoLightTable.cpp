@@ -1,7 +1,6 @@
 #include "rhinoSdkLightTable.h"
 
 #include "DocumentAccess.h"
-#include "TextMatch.h"
 
 CRhinoLightTable::CRhinoLightTable(CRhinoDoc& doc) : m_doc(doc), m_lights(rhinohost::DocumentAccess::lock(doc)) {}
 
@@ -14,5 +13,5 @@ const CRhinoLight& CRhinoLightTable::operator[](int lightIndex) const
 
 int CRhinoLightTable::FindLight(const ON_UUID& id, bool ignoreDeleted) const
 {
-    return rhinohost::findEntry(m_lights, ignoreDeleted, [&](const CRhinoLight& l) { return l.Id() == id; });
+    return m_lights.findId(id, ignoreDeleted);
 }

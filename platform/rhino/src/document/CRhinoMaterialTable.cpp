@@ -1,7 +1,6 @@
 #include "rhinoSdkMaterialTable.h"
 
 #include "DocumentAccess.h"
-#include "TextMatch.h"
 
 CRhinoMaterialTable::CRhinoMaterialTable(CRhinoDoc& doc)
     : m_doc(doc), m_materials(rhinohost::DocumentAccess::lock(doc))
@@ -21,11 +20,10 @@ const CRhinoMaterial& CRhinoMaterialTable::operator[](int materialIndex) const
 
 int CRhinoMaterialTable::FindMaterial(const ON_UUID& id, bool ignoreDeleted) const
 {
-    return rhinohost::findEntry(m_materials, ignoreDeleted, [&](const CRhinoMaterial& m) { return m.Id() == id; });
+    return m_materials.findId(id, ignoreDeleted);
 }
 
 int CRhinoMaterialTable::FindMaterial(const wchar_t* name, bool ignoreDeleted) const
 {
-    return rhinohost::findEntry(m_materials, ignoreDeleted,
-                                [&](const CRhinoMaterial& m) { return rhinohost::sameName(m.Name().str(), name); });
+    return m_materials.findName(name, ignoreDeleted);
 }

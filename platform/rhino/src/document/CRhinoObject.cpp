@@ -1,6 +1,7 @@
 #include "rhinoSdkObject.h"
 
 #include "DocumentAccess.h"
+#include "rhinoSdkInstanceObject.h"
 #include "rhinoHost/ObjectSetup.h"
 #include "rhinoSdkLayerTable.h"
 
@@ -194,6 +195,13 @@ std::shared_ptr<const RhRdk::CustomRenderMeshes::IRenderMeshes> CRhinoObject::Re
 }
 
 namespace rhinohost {
+
+void DocumentAccess::store(CRhinoDoc& doc, std::unique_ptr<CRhinoObject> object)
+{
+    if (const auto* reference = CRhinoInstanceObject::Cast(object.get()))
+        doc.m_referencedDefinitions.insert(reference->InstanceDefinitionId());
+    doc.m_objects.push_back(std::move(object));
+}
 
 void DocumentAccess::setAttributes(CRhinoObject& object, const ON_3dmObjectAttributes& attributes)
 {

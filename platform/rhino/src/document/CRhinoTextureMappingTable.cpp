@@ -1,7 +1,6 @@
 #include "rhinoSdkTextureMappingTable.h"
 
 #include "DocumentAccess.h"
-#include "TextMatch.h"
 
 CRhinoTextureMappingTable::CRhinoTextureMappingTable(CRhinoDoc& doc)
     : m_doc(doc), m_mappings(rhinohost::DocumentAccess::lock(doc))
@@ -17,6 +16,5 @@ const CRhinoTextureMapping& CRhinoTextureMappingTable::operator[](int index) con
 
 int CRhinoTextureMappingTable::FindTextureMapping(const ON_UUID& id, bool ignoreDeleted) const
 {
-    return rhinohost::findEntry(m_mappings, ignoreDeleted,
-                                [&](const CRhinoTextureMapping& m) { return m.Id() == id; });
+    return m_mappings.findId(id, ignoreDeleted);
 }

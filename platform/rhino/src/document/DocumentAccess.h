@@ -27,6 +27,12 @@ public:
         return doc.m_objectsById;
     }
     static std::vector<std::unique_ptr<CRhinoObject>>& objectStore(CRhinoDoc& doc) { return doc.m_objects; }
+    // Keeps the object for the document's lifetime and notes the definition it references.
+    static void store(CRhinoDoc& doc, std::unique_ptr<CRhinoObject> object);
+    static bool mayBeReferenced(const CRhinoDoc& doc, const ON_UUID& definitionId)
+    {
+        return doc.m_referencedDefinitions.count(definitionId) != 0;
+    }
     static std::atomic<bool>& initializing(CRhinoDoc& doc) { return doc.m_initializing; }
     static void setPathName(CRhinoDoc& doc, const std::wstring& path);
     static void setModelUnits(CRhinoDoc& doc, const ON_UnitSystem& units);

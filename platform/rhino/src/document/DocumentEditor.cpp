@@ -66,6 +66,13 @@ void DocumentEditor::checkNoCycle(const ON_UUID& containerId, const CRhinoObject
     const auto* reference = CRhinoInstanceObject::Cast(&member);
     if (!reference)
         return;
+    if (reference->InstanceDefinitionId() == containerId)
+        refuse("block definition " + text(containerId) + " would contain itself");
+    // A cycle would come back to the container through a reference to it; when no object ever
+    // named it (a definition being added after the ones it contains), there is none to search for.
+    // This keeps building a chain of nested definitions linear.
+    if (!DA::mayBeReferenced(m_doc, containerId))
+        return;
     const auto& table = m_doc.m_instance_definition_table;
     std::vector<ON_UUID> pending{reference->InstanceDefinitionId()};
     std::set<ON_UUID> seen;
@@ -113,7 +120,7 @@ CRhinoObject& DocumentEditor::storeObject(std::unique_ptr<CRhinoObject> object,
     DA::setDeleted(*object, false);
     DA::setInstanceDefinitionGeometry(*object, definitionMember);
     CRhinoObject& added = *object;
-    DA::objectStore(m_doc).push_back(std::move(object));
+    DA::store(m_doc, std::move(object));
     std::unique_lock lock(DA::lock(m_doc));
     if (!definitionMember)
         DA::objectOrder(m_doc).push_back(&added);
@@ -205,7 +212,7 @@ CRhinoObject& DocumentEditor::replaceObject(const CRhinoObject& object, std::uni
     DA::setReference(*replacement, old.IsReference());
     DA::selection(*replacement).store(DA::selection(std::as_const(old)));
     CRhinoObject& added = *replacement;
-    DA::objectStore(m_doc).push_back(std::move(replacement));
+    DA::store(m_doc, std::move(replacement));
     {
         std::unique_lock lock(DA::lock(m_doc));
         auto& order = DA::objectOrder(m_doc);

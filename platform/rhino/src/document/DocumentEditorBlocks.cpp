@@ -45,7 +45,7 @@ int DocumentEditor::addInstanceDefinition(const ON_InstanceDefinition& definitio
         DA::setDeleted(object, false);
         DA::setInstanceDefinitionGeometry(object, true);
         ids.Append(object.Id());
-        DA::objectStore(m_doc).push_back(std::move(member.object));
+        DA::store(m_doc, std::move(member.object));
         std::unique_lock lock(DA::lock(m_doc));
         DA::objectsById(m_doc)[object.Id()] = &object;
     }
@@ -142,7 +142,7 @@ CRhinoObject& DocumentEditor::replaceMember(const CRhinoObject& member, std::uni
     DA::setDeleted(*replacement, false);
     DA::setInstanceDefinitionGeometry(*replacement, true);
     CRhinoObject& added = *replacement;
-    DA::objectStore(m_doc).push_back(std::move(replacement));
+    DA::store(m_doc, std::move(replacement));
     {
         std::unique_lock lock(DA::lock(m_doc));
         DA::objectsById(m_doc)[added.Id()] = &added;
