@@ -13,6 +13,7 @@
 #include "CommandRunner.h"
 #include "DocumentCommands.h"
 #include "ImportCommand.h"
+#include "IsolatedImport.h"
 #include "HostCommands.h"
 #include "HostDocuments.h"
 #include "HostLocale.h"
@@ -139,8 +140,10 @@ int main(int argc, char** argv)
         return true;
     }, "Wait MS: run the user-interface loop for MS milliseconds");
     registerDocumentCommands(documents);
+    // Models are read by the importer in a process of its own (IsolatedImport).
     rhinoimport::registerImportCommand(
-        [&documents](std::unique_ptr<CRhinoDoc> doc) -> CRhinoDoc& { return documents.adopt(std::move(doc)); });
+        [&documents](std::unique_ptr<CRhinoDoc> doc) -> CRhinoDoc& { return documents.adopt(std::move(doc)); },
+        [](const std::filesystem::path& file) { return importIsolated(file); });
     registerCaptureViewCommand();
 
     int exitCode = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "ModelImporter.h"
+#include "IsolatedImport.h"
 #include "PathText.h"
 #include "SceneReader.h"
 #include "SceneWriter.h"
@@ -52,8 +52,9 @@ std::optional<std::string> HostDocuments::open(const std::filesystem::path& file
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (extension != ".json") {
-        // Any other file is a 3D model for the importer; it refuses before anything changes.
-        rhinoimport::ImportReport report = rhinoimport::importModel(path);
+        // Any other file is a 3D model for the importer, which runs in a process of its own; it
+        // refuses before anything changes.
+        rhinoimport::ImportReport report = importIsolated(path);
         if (!report.document)
             return pathText(path) + ": " + report.error;
         for (const std::string& warning : report.warnings)

@@ -1,6 +1,7 @@
 // Writes the images a model file carries inside itself next to the document, in the folder
 // "<stem>_textures" beside the model (the folder the texture search looks in), so render
-// textures can name them as files.
+// textures can name them as files. The folder and the files are made without following links, so
+// a link planted in their place cannot redirect a write elsewhere.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +17,9 @@ namespace rhinoimport {
 class EmbeddedTextures {
 public:
     explicit EmbeddedTextures(const std::filesystem::path& modelFile);
+    ~EmbeddedTextures();
+    EmbeddedTextures(const EmbeddedTextures&) = delete;
+    EmbeddedTextures& operator=(const EmbeddedTextures&) = delete;
 
     // The file written for the scene's embedded texture (index as in the scene); none when it
     // could not be written (warning says why). Each texture is written once.
@@ -30,8 +34,16 @@ public:
     static std::string safeFileName(const std::string& name, const std::string& formatHint, unsigned int index);
 
 private:
+    // The texture folder, opened as a folder that is not a link; -1 with the warning when it
+    // cannot be.
+    int folderDescriptor(std::string& warning);
+    // Writes the bytes as the named file of the folder: into a new file of its own, then renamed
+    // over the name, so neither a link nor a second name of an existing file is written through.
+    bool writeFile(const std::string& name, const std::string& bytes, std::string& warning);
+
     std::filesystem::path m_folder;
-    std::set<unsigned int> m_written;
+    int m_folderFd = -1;
+    // Every file name given out, so each texture gets its own file.
     std::set<std::string> m_names;
     std::map<unsigned int, std::filesystem::path> m_files;
 };

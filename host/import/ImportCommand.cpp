@@ -37,9 +37,9 @@ int objectCount(CRhinoDoc& doc)
 
 } // namespace
 
-CRhinoDoc* importAsActiveDocument(const std::wstring& fileName, const AdoptDocument& adopt)
+CRhinoDoc* importAsActiveDocument(const std::wstring& fileName, const AdoptDocument& adopt, const ReadModel& read)
 {
-    ImportReport report = importModel(pathFromWide(fileName));
+    ImportReport report = read ? read(pathFromWide(fileName)) : importModel(pathFromWide(fileName));
     if (!report.document) {
         rhinohost::print("Unable to import " + utf8(fileName) + ": " + report.error + "\n");
         return nullptr;
@@ -62,16 +62,16 @@ CRhinoDoc* importAsActiveDocument(const std::wstring& fileName, const AdoptDocum
     return doc;
 }
 
-void registerImportCommand(AdoptDocument adopt)
+void registerImportCommand(AdoptDocument adopt, ReadModel read)
 {
     registerHostCommand(
         L"Import",
-        [adopt = std::move(adopt)](const std::vector<std::wstring>& args) {
+        [adopt = std::move(adopt), read = std::move(read)](const std::vector<std::wstring>& args) {
             if (args.size() != 1) {
                 rhinohost::print("Import needs one file name\n");
                 return false;
             }
-            return importAsActiveDocument(args[0], adopt) != nullptr;
+            return importAsActiveDocument(args[0], adopt, read) != nullptr;
         },
         "Import FILE   the 3D model file (glTF, OBJ, FBX, 3DS, PLY, STL, ...) becomes the active document");
 }

@@ -1,0 +1,131 @@
+// Models are imported by a process of the host's own with limits on its memory and time: whatever
+// the importer does with a model, the host goes on and the open document stays as it was.
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "DocumentFixture.h"
+#include "HostDocuments.h"
+#include "IsolatedImport.h"
+#include "SceneWriter.h"
+#include "TempDir.h"
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+namespace {
+
+void writeText(const std::filesystem::path& file, const std::string& text)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+}
+
+std::string pathText(const std::filesystem::path& path)
+{
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// Every import makes new ids: the scene with each id text replaced by "id".
+nlohmann::json withoutIds(nlohmann::json scene)
+{
+    if (scene.is_object() || scene.is_array()) {
+        for (auto& value : scene)
+            value = withoutIds(value);
+    } else if (scene.is_string()) {
+        const std::string text = scene.get<std::string>();
+        if (text.size() == 36 && text[8] == '-' && text[13] == '-' && text[18] == '-' && text[23] == '-')
+            return "id";
+    }
+    return scene;
+}
+
+class IsolatedImportTest : public DocumentTest {
+protected:
+    TempDir folder{"import"};
+    // Each case runs into one limit only: the others are far away.
+    const rhinoimport::ImportProcess::Limits small{size_t(256) << 20, 60, 60};
+    const rhinoimport::ImportProcess::Limits littleTime{size_t(256) << 20, 1, 60};
+    const rhinoimport::ImportProcess::Limits littleWait{size_t(256) << 20, 60, 1};
+};
+
+} // namespace
+
+TEST_F(IsolatedImportTest, AnImporterThatFailsOrMisbehavesIsRefusedWithTheReason)
+{
+    struct Case {
+        const char* model;
+        const rhinoimport::ImportProcess::Limits& limits;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"refuse", small, "the model is no good"},
+        {"crash", small, "the importer failed on the model (Segmentation fault) (an import may take 256 MB of memory and 60 s)"},
+        {"abort", small, "the importer failed on the model (Aborted)"},
+        {"spin", littleTime, "the import took more than 1 s of processor time"},
+        {"sleep", littleWait, "the import did not finish within 1 s"},
+        {"scene {\"rhinohostScene\": 2}", small, "the importer's document cannot be read: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        const auto model = folder / "model.fbx";
+        writeText(model, c.model);
+        watcher.clear();
+        const rhinoimport::ImportReport report = importIsolated(model, c.limits, Q7_FAKE_IMPORTER);
+        EXPECT_EQ(report.document, nullptr);
+        EXPECT_THAT(report.error, StartsWith(c.error));
+        EXPECT_THAT(watcher.lines(), IsEmpty());
+    }
+}
+
+TEST_F(IsolatedImportTest, TheImporterGetsNoMoreMemoryThanItsLimit)
+{
+    if (!rhinoimport::ImportProcess::memoryLimited())
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for a limit on the address space";
+    const auto model = folder / "model.ply";
+    writeText(model, "eat");
+    const rhinoimport::ImportReport report = importIsolated(model, small, Q7_FAKE_IMPORTER);
+    ASSERT_EQ(report.document, nullptr);
+    int taken = 0;
+    ASSERT_EQ(std::sscanf(report.error.c_str(), "took %d MB", &taken), 1) << report.error;
+    EXPECT_GT(taken, 0);
+    EXPECT_LT(taken, 256);
+}
+
+TEST_F(IsolatedImportTest, TheImportersSceneBecomesTheDocumentWithTheModelsPath)
+{
+    const auto model = folder / "model.obj";
+    writeText(model, "scene {\"rhinohostScene\": 1, \"layers\": [{\"name\": \"model\"}]}");
+    const rhinoimport::ImportReport report = importIsolated(model, small, Q7_FAKE_IMPORTER);
+    ASSERT_NE(report.document, nullptr) << report.error;
+    EXPECT_EQ(report.document->m_layer_table.LayerCount(), 1);
+    EXPECT_EQ(ON_String(ON_wString(report.document->GetPathName())).str(), pathText(std::filesystem::absolute(model)));
+    EXPECT_THAT(report.warnings, ::testing::ElementsAre("left out"));
+    EXPECT_THAT(watcher.lines(), ::testing::Contains(StartsWith("OnEndOpenDocument")));
+}
+
+// The real importer gives the document an import in this process gives, and a model it refuses
+// leaves the open document as it was.
+TEST_F(IsolatedImportTest, OpeningAModelGoesThroughTheImporter)
+{
+    const std::filesystem::path cube = std::filesystem::path(Q7_ASSIMP_MODELS) / "PLY" / "cube.ply";
+    HostDocuments documents;
+    ASSERT_EQ(documents.open(cube), std::nullopt);
+    const rhinoimport::ImportReport here = rhinoimport::importModel(cube);
+    ASSERT_NE(here.document, nullptr) << here.error;
+    EXPECT_EQ(withoutIds(sceneJson(*documents.active())), withoutIds(sceneJson(*here.document)));
+
+    CRhinoDoc& kept = *documents.active();
+    const std::string before = sceneJson(kept).dump();
+    const auto broken = folder / "broken.ply";
+    writeText(broken, "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nend_header\n1\n");
+    watcher.clear();
+    const auto problem = documents.open(broken);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_THAT(*problem, StartsWith(pathText(std::filesystem::absolute(broken)) + ": "));
+    EXPECT_EQ(documents.active(), &kept);
+    EXPECT_EQ(sceneJson(kept).dump(), before);
+    EXPECT_THAT(watcher.lines(), IsEmpty());
+}
