@@ -187,8 +187,13 @@ void ImportProcess::run(const std::filesystem::path& model, const Limits& limits
     if (late)
         ::kill(pid, SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited = -1;
+    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    // Where children are reaped without being waited for, the end of the importer is unknown:
+    // its scene file, written whole or not at all, tells whether it finished.
+    if (waited < 0)
+        status = std::filesystem::is_regular_file(scene) ? 0 : (1 << 8);
 
     const std::string limitsText = " (an import may take " + megabytes(limits.memoryBytes) + " of memory and " +
                                    std::to_string(limits.cpuSeconds) + " s)";
@@ -202,7 +207,10 @@ void ImportProcess::run(const std::filesystem::path& model, const Limits& limits
     } else if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
         m_error = "the importer " + utf8Path(importer) + " cannot be run";
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        const std::string reason = trimmed(said[1]);
+        // The reason is the importer's last line; a library may have said other things before.
+        std::string reason = trimmed(said[1]);
+        if (const size_t newline = reason.rfind('\n'); newline != std::string::npos)
+            reason.erase(0, newline + 1);
         m_error = reason.empty() ? "the importer failed on the model" + limitsText : reason;
     } else if (!std::filesystem::is_regular_file(scene)) {
         m_error = "the importer wrote no document";

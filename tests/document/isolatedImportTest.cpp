@@ -2,6 +2,7 @@
 // the importer does with a model, the host goes on and the open document stays as it was.
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "DocumentFixture.h"
@@ -117,15 +118,35 @@ TEST_F(IsolatedImportTest, OpeningAModelGoesThroughTheImporter)
     ASSERT_NE(here.document, nullptr) << here.error;
     EXPECT_EQ(withoutIds(sceneJson(*documents.active())), withoutIds(sceneJson(*here.document)));
 
+    // Crafted models: a truncated one, and one whose header promises two billion vertices in four
+    // bytes (assimp takes gigabytes and minutes over it without limits).
+    struct Crafted {
+        const char* name;
+        std::string text;
+        const char* reason;
+    };
+    const std::string header = "ply\nformat binary_little_endian 1.0\nelement vertex 2000000000\nproperty float x\n"
+                               "property float y\nproperty float z\nend_header\n";
+    const Crafted crafted[] = {
+        {"truncated.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nend_header\n1\n", ""},
+        {"promising.ply", header + std::string(4, '\0'), "the model needs more memory than an import may take"},
+    };
     CRhinoDoc& kept = *documents.active();
     const std::string before = sceneJson(kept).dump();
-    const auto broken = folder / "broken.ply";
-    writeText(broken, "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nend_header\n1\n");
-    watcher.clear();
-    const auto problem = documents.open(broken);
-    ASSERT_TRUE(problem.has_value());
-    EXPECT_THAT(*problem, StartsWith(pathText(std::filesystem::absolute(broken)) + ": "));
-    EXPECT_EQ(documents.active(), &kept);
-    EXPECT_EQ(sceneJson(kept).dump(), before);
-    EXPECT_THAT(watcher.lines(), IsEmpty());
+    ::setenv("RHINOHOST_IMPORT_MEMORY_MB", "256", 1);
+    for (const Crafted& c : crafted) {
+        SCOPED_TRACE(c.name);
+        if (*c.reason && !rhinoimport::ImportProcess::memoryLimited())
+            continue;
+        const auto model = folder / c.name;
+        writeText(model, c.text);
+        watcher.clear();
+        const auto problem = documents.open(model);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_THAT(*problem, StartsWith(pathText(std::filesystem::absolute(model)) + ": " + c.reason));
+        EXPECT_EQ(documents.active(), &kept);
+        EXPECT_EQ(sceneJson(kept).dump(), before);
+        EXPECT_THAT(watcher.lines(), IsEmpty());
+    }
+    ::unsetenv("RHINOHOST_IMPORT_MEMORY_MB");
 }
