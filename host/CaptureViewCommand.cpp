@@ -58,16 +58,14 @@ bool drawRendered(CRhinoView& view, const ON_4iRect& rect, CRhinoDib& dib)
 // picture's size directly.
 bool drawPicture(CRhinoView& view, CRhinoDib& dib)
 {
-#if Q7_RHINO_VERSION >= 8
+    if (rhinohost::rhinoMajorVersion() < 8)
+        return drawRendered(view, ON_4iRect(0, 0, kPictureSide, kPictureSide), dib);
     ON_4iRect rect;
     view.GetClientRect(rect);
     if (!drawRendered(view, rect, dib))
         return false;
     dib.Resize(ON_2iSize(kPictureSide, kPictureSide), 1);
     return true;
-#else
-    return drawRendered(view, ON_4iRect(0, 0, kPictureSide, kPictureSide), dib);
-#endif
 }
 
 bool captureView(const std::vector<std::wstring>& args)

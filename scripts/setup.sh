@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   libwxgtk3.2-dev libgtk-3-dev libglib2.0-dev
   libspdlog-dev libfmt-dev nlohmann-json3-dev libboost-dev
   libtbb-dev libcurl4-openssl-dev zlib1g-dev libminizip-dev libdeflate-dev 7zip

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <type_traits>
 
@@ -77,6 +78,18 @@ public:
 
 protected:
     static constexpr int64_t kRefreshIntervalMs = 66;
+
+    // The range as it is, for a meter that takes counts unscaled; only a range beyond what the
+    // meter's int holds is scaled down to fit it.
+    void startUnscaled(uint64_t lo, uint64_t hi)
+    {
+        constexpr uint64_t kMeterMax = static_cast<uint64_t>(std::numeric_limits<int>::max());
+        lastRefresh = nowNs();
+        minimum = lo;
+        position = lo;
+        divisor = hi <= kMeterMax ? 1 : hi / kMeterMax + 1;
+        maximum = hi / divisor;
+    }
 
     static int64_t nowNs()
     {

@@ -1,6 +1,7 @@
-// Progress shown on a document's status-bar progress meter. The meter is touched, and Rhino's
-// messages pumped, only from start, finish, showPosition and refresh, which run on the
-// user-interface thread (see ProgressCallbackLargeNumber for the two mutex variants).
+// Progress shown on a document's status-bar progress meter (on Rhino 6, the application's). The
+// meter is touched, and Rhino's messages pumped, only from start, finish, showPosition and
+// refresh, which run on the user-interface thread (see ProgressCallbackLargeNumber for the two
+// mutex variants).
 #pragma once
 
 #include <memory>
@@ -16,6 +17,20 @@ class RhinoProgressCallbackGeneric : public ProgressCallbackLargeNumber<M> {
 public:
     explicit RhinoProgressCallbackGeneric(CRhinoDoc* document) : doc(document) {}
 
+#if Q7_RHINO_VERSION == 6
+    // Rhino 6 has one meter, the application's, not one per document; it takes the range
+    // unscaled, and nothing here pumps Rhino's messages.
+    void start(uint64_t lo, uint64_t hi, const std::wstring& text) override
+    {
+        this->startUnscaled(lo, hi);
+        RhinoApp().StatusBarProgressMeterStart(static_cast<int>(lo), static_cast<int>(this->maximum), text.c_str(),
+                                               true, true);
+    }
+
+    void finish() override { RhinoApp().StatusBarProgressMeterEnd(); }
+
+    void showPosition(int pos) override { RhinoApp().StatusBarProgressMeterPos(pos, true); }
+#else
     void start(uint64_t lo, uint64_t hi, const std::wstring& text) override
     {
         Base::start(lo, hi, text);
@@ -37,6 +52,7 @@ public:
         doc->StatusBarProgressMeterPos(pos, true);
         RhinoApp().PumpMessage();
     }
+#endif
 
     void refresh() override
     {

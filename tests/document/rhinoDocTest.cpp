@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "DocumentFixture.h"
+#include "RhRdkCustomRenderMeshManager.h"
 #include "TempDir.h"
 #include "rhinoHost/ProgressMeter.h"
 
@@ -197,6 +198,66 @@ TEST_F(DocumentTest, CustomRenderMeshesAnswerWhatTheProviderMakes)
     EXPECT_EQ(first->Mesh()->VertexCount(), 3);
     EXPECT_NE(it.Next(), nullptr);
     EXPECT_EQ(it.Next(), nullptr);
+}
+
+// Rhino 7 and 6 ask the manager for the same meshes: the set names the owners the document knows.
+TEST_F(DocumentTest, TheCustomRenderMeshManagerFillsASetWithTheProvidersMeshes)
+{
+    rhinohost::CustomRenderMeshSetup none;
+    none.provider = true;
+    none.nullResult = true;
+    rhinohost::CustomRenderMeshSetup two;
+    two.provider = true;
+    build.mesh(L"owner").mesh(L"plain").mesh(L"null").customMeshes(none);
+    built();
+    const ON_UUID owner = build.object(L"owner").Attributes().m_uuid;
+    two.instances.push_back({owner, std::make_shared<const ON_Mesh>(triangle()), nullptr,
+                             ON_Xform::TranslationTransformation(1, 0, 0)});
+    two.instances.push_back({ON_CreateUuid(), std::make_shared<const ON_Mesh>(unitCube()), nullptr, ON_Xform()});
+    CRhinoObject& asked = const_cast<CRhinoObject&>(build.object(L"plain"));
+    rhinohost::setCustomRenderMeshes(asked, two);
+
+    const IRhRdkCustomRenderMeshManager& manager = RhRdkCustomRenderMeshManager();
+    const ON_Viewport viewport;
+    const ON_UUID renderer = RhinoDefaultRendererId();
+    EXPECT_FALSE(manager.HasCustomRenderMeshes(viewport, &build.object(L"owner"), doc, renderer));
+    EXPECT_TRUE(manager.HasCustomRenderMeshes(viewport, &build.object(L"null"), doc, renderer));
+    EXPECT_FALSE(manager.HasCustomRenderMeshes(viewport, nullptr, doc, renderer));
+
+    std::unique_ptr<IRhRdkCustomRenderMeshes> set(IRhRdkCustomRenderMeshes::New());
+    EXPECT_FALSE(manager.CustomRenderMeshes(viewport, &build.object(L"null"), doc, renderer, *set));
+    EXPECT_EQ(set->Count(), 0);
+    ASSERT_TRUE(manager.CustomRenderMeshes(viewport, &asked, doc, renderer, *set));
+    EXPECT_EQ(set->Object(), &asked);
+    ASSERT_EQ(set->Count(), 2);
+    EXPECT_EQ(set->Owner(0), &build.object(L"owner"));
+    EXPECT_EQ(set->Mesh(0)->VertexCount(), 3);
+    EXPECT_EQ(set->InstanceTransform(0), ON_Xform::TranslationTransformation(1, 0, 0));
+    EXPECT_EQ(set->Owner(1), nullptr) << "an owner the document does not know";
+    EXPECT_EQ(set->Mesh(2), nullptr);
+
+    // Rhino 6 fills a set of the object on the stack; asking again replaces what it held.
+    CRhRdkCustomRenderMeshes onStack(&asked);
+    ASSERT_TRUE(manager.CustomRenderMeshes(viewport, &asked, doc, renderer, onStack));
+    ASSERT_TRUE(manager.CustomRenderMeshes(viewport, &asked, doc, renderer, onStack));
+    EXPECT_EQ(onStack.Count(), 2);
+}
+
+TEST_F(DocumentTest, TheApplicationsProgressMeterKeepsARecord)
+{
+    std::vector<rhinohost::MeterStep> shown;
+    rhinohost::setApplicationMeterSink([&](const rhinohost::MeterStep& step) { shown.push_back(step); });
+    rhinohost::clearApplicationMeterRecord();
+    RhinoApp().StatusBarProgressMeterStart(10, 20, L"Run", true, true);
+    EXPECT_EQ(RhinoApp().StatusBarProgressMeterPos(5, false), 15);
+    RhinoApp().StatusBarProgressMeterEnd();
+    rhinohost::setApplicationMeterSink({});
+    const auto record = rhinohost::applicationMeterRecord();
+    EXPECT_EQ(record, (std::vector<rhinohost::MeterStep>{{rhinohost::MeterStep::started, 10, 20, 10, L"Run"},
+                                                         {rhinohost::MeterStep::moved, 10, 20, 15, L""},
+                                                         {rhinohost::MeterStep::ended, 10, 20, 15, L""}}));
+    EXPECT_EQ(shown, record);
+    EXPECT_TRUE(rhinohost::meterRecord(doc).empty()) << "no document's meter moved";
 }
 
 TEST_F(DocumentTest, TheProgressMeterKeepsARecord)

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 
+#include "BuildMeter.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 #include "ZipCheck.h"
@@ -138,7 +139,7 @@ TEST_P(CompressToLayouts, PackageReadsBackByteForByteAndOpensInTheRenderer)
     GetParam().make(work);
     if (GetParam().targetExists)
         writeFile(target, "the package of yesterday");
-    rhinohost::clearMeterRecord(doc);
+    buildmeter::clear(doc);
     compress();
 
     EXPECT_TRUE(leftovers(target).empty()) << testing::PrintToString(leftovers(target));
@@ -155,7 +156,7 @@ TEST_P(CompressToLayouts, PackageReadsBackByteForByteAndOpensInTheRenderer)
     EXPECT_EQ(package["models"].size(), GetParam().models);
     EXPECT_TRUE(package["otherEntries"].empty()) << package["otherEntries"];
 
-    const auto meter = rhinohost::meterRecord(doc);
+    const auto meter = buildmeter::record(doc);
     ASSERT_FALSE(meter.empty());
     EXPECT_EQ(meter.front().kind, rhinohost::MeterStep::started);
     EXPECT_EQ(meter.front().label, L"Building Q7a...");
@@ -278,7 +279,7 @@ TEST_F(CompressTo, DISABLED_ChildKilledWhilePacking)
     ASSERT_NE(into, nullptr);
     for (int i = 0; i < 8; ++i)
         writeFile(work / ("part" + std::to_string(i) + ".bin"), noise(4 << 20, static_cast<unsigned>(i)));
-    rhinohost::setMeterSink([](const CRhinoDoc&, const rhinohost::MeterStep& step) {
+    buildmeter::setSink([](const rhinohost::MeterStep& step) {
         if (step.kind == rhinohost::MeterStep::started)
             std::raise(SIGKILL);
     });

@@ -3,12 +3,21 @@
 
 #include <cstdlib>
 
+#include "BuildVersion.h"
 #include "PlugInLoader.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 #include "afxwin.h"
+#include "rhinoSdkApp.h"
 
 namespace {
+
+// Every build runs its plug-in in a host of its own Rhino version.
+TEST(PlugInLoader, TheHostIsTheRhinoVersionOfTheBuild)
+{
+    EXPECT_EQ(RhinoVersion::MajorVersion(), buildversion::kMajor);
+    EXPECT_EQ(RhinoVersion::VersionQuartetString(), ON_wString(buildversion::kVersionQuartet));
+}
 
 TEST(PlugInLoader, DeclaresItselfAndRegistersItsCommandsInConstructionOrder)
 {
@@ -24,7 +33,7 @@ TEST(PlugInLoader, DeclaresItselfAndRegistersItsCommandsInConstructionOrder)
         EXPECT_EQ(d.id, L"e0d5e210-02f6-4ee9-a2b0-1675e225d958");
         EXPECT_EQ(d.description, L"Direct Link for V7 Ireduz");
         EXPECT_EQ(static_cast<unsigned>(d.sdkVersion), 0x8C006509u);
-        EXPECT_EQ(static_cast<unsigned>(d.sdkServiceRelease), 0x9000885Du);
+        EXPECT_EQ(static_cast<unsigned>(d.sdkServiceRelease), buildversion::kSdkServiceRelease);
         EXPECT_EQ(d.mfcVersion, 0xE00);
         EXPECT_EQ(d.mscVersion, 0x789);
         EXPECT_TRUE(d.usesMfc);

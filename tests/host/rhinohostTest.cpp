@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "BuildVersion.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 #include "windows.h"
@@ -46,12 +47,13 @@ TEST_F(Rhinohost, VersionPrintsTheAboutLineAtLoadAndForTheCommand)
         << r.out;
 
     const std::string log = readFile(logs / "rhino.log");
+    const std::string rhinoMajor = std::to_string(buildversion::kMajor);
     const std::string head = R"(\[\d\d-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[I\] \[\d+\] \[\d+\] <Q7TidelinkPlugin\.cpp:\d+#)";
     EXPECT_TRUE(std::regex_search(log, std::regex(head + R"(CQ7TidelinkPlugIn::OnLoadPlugIn> \*{18} STARTUP )"
-                                                         R"(Rhino-8\.\d+\.\d+\.\d+ Q7TidelinkPlugin-usa\.1\.1\.3\.0016\n)")))
+                                                         R"(Rhino-)" + rhinoMajor + R"(\.\d+\.\d+\.\d+ Q7TidelinkPlugin-usa\.1\.1\.3\.0016\n)")))
         << log;
     EXPECT_TRUE(std::regex_search(log, std::regex(head + R"(CQ7TidelinkPlugIn::OnUnloadPlugIn> \*{18} SHUTDOWN )"
-                                                         R"(Rhino-8\.\d+\.\d+\.\d+ Q7TidelinkPlugin-usa\.1\.1\.3\.0016\n)")))
+                                                         R"(Rhino-)" + rhinoMajor + R"(\.\d+\.\d+\.\d+ Q7TidelinkPlugin-usa\.1\.1\.3\.0016\n)")))
         << log;
 }
 

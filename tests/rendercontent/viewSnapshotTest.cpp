@@ -29,6 +29,32 @@ TEST(ViewSnapshot, WritesA256SquarePictureOfTheModelInItsMaterialColour)
     EXPECT_TRUE(isBackground(png.pixel(2, 2)));
 }
 
+// Rhino 8 draws the view at its client size and scales the drawing down to 256 × 256; Rhino 7 and
+// 6 draw the view straight into 256 × 256. The picture is that drawing, pixel for pixel.
+TEST(ViewSnapshot, IsTheViewDrawnAsItsRhinoVersionDrawsIt)
+{
+    BoxScene scene(800, 400);
+    TempDir dir("snapshot");
+    ASSERT_TRUE(captureViewSnapshot(scene.view, rhinoimport::widePath(dir / "icon.png")));
+    const PngFile png = PngFile::read(dir / "icon.png");
+
+    CRhinoDib drawn;
+#if Q7_RHINO_VERSION >= 8
+    ASSERT_TRUE(renderViewToDib(*scene.view, ON_4iRect(0, 0, 800, 400), drawn));
+    drawn.Resize(ON_2iSize(256, 256), 1);
+#else
+    ASSERT_TRUE(renderViewToDib(*scene.view, ON_4iRect(0, 0, 256, 256), drawn));
+#endif
+    ASSERT_EQ(drawn.Size(), ON_2iSize(png.width, png.height));
+    int differing = 0;
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x) {
+            const unsigned char* p = png.pixel(x, y);
+            differing += drawn.Pixel(x, y) != ON_Color(p[0], p[1], p[2]);
+        }
+    EXPECT_EQ(differing, 0);
+}
+
 // Drawn at the client size first: a wide view squeezed into the square keeps the box inside
 // the middle columns.
 TEST(ViewSnapshot, RendersAtTheClientSize)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildVersion.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 #include "analytics/Q7ReporterGA.h"
@@ -116,7 +117,7 @@ TEST_F(Analytics, CommonPropertiesDescribeTheInstallation)
 {
     initCommonProperties();
     EXPECT_EQ(CommonProperties.size(), 6u);
-    EXPECT_EQ(CommonProperties.at("dcc_version"), "rhino_8.26.25349.19001");
+    EXPECT_EQ(CommonProperties.at("dcc_version"), std::string("rhino_") + buildversion::kVersionQuartet);
     EXPECT_EQ(CommonProperties.at("platform_type"), "tidelink");
     EXPECT_EQ(CommonProperties.at("if_live"), "true");
     EXPECT_EQ(CommonProperties.at("env"), "GLOBAL");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildVersion.h"
 #include "rhinoHost/RhinoHost.h"
 #include "rhinoSdk.h"
 #include "sync/SyncState.h"
@@ -77,9 +78,9 @@ TEST_F(Messages, EveryResultCodeHasItsBoxInBothLanguages)
                 continue;
             }
             ASSERT_EQ(asked.size(), 1u) << c.code;
-            EXPECT_EQ(asked[0].kind, "MessageBoxW");
+            EXPECT_EQ(asked[0].kind, buildversion::kResultBoxKind);
             EXPECT_EQ(asked[0].text, text) << c.code;
-            EXPECT_EQ(asked[0].title, L"Rhinoceros 8 error");
+            EXPECT_EQ(asked[0].title, buildversion::resultBoxTitle(std::wstring(L"error")));
             EXPECT_EQ(asked[0].flags, c.flags);
         }
     }

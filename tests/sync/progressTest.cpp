@@ -1,11 +1,14 @@
 // The progress classes on a document's status-bar meter: scaling to at most 65,535 steps, the
-// two mutex variants' refresh rules, and what reaches the meter.
+// two mutex variants' refresh rules, and what reaches the meter. On Rhino 6 the application's
+// meter, which takes the range unscaled.
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <spdlog/details/null_mutex.h>
 #include <thread>
 #include <vector>
+
+#include <glib.h>
 
 #include "progress/RhinoProgressCallbackGeneric.h"
 #include "rhinoHost/ProgressMeter.h"
@@ -28,6 +31,8 @@ int shownPosition(const CRhinoDoc& doc, P& progress)
 }
 
 MeterStep started(int lower, int upper, const wchar_t* label) { return {MeterStep::started, lower, upper, lower, label}; }
+
+#if Q7_RHINO_VERSION != 6
 
 TEST(Progress, ScalesLargeRangesDownTo65535Steps)
 {
@@ -135,5 +140,86 @@ TEST(Progress, MadeForADocumentLocksAndStartsAtNothing)
     EXPECT_EQ(steps[1], (MeterStep{MeterStep::moved, 0, 0, 0, L""}));
     EXPECT_EQ(steps[2].kind, MeterStep::ended);
 }
+
+#else
+
+MeterStep moved(int lower, int upper, int position) { return {MeterStep::moved, lower, upper, position, L""}; }
+MeterStep ended(int lower, int upper, int position) { return {MeterStep::ended, lower, upper, position, L""}; }
+
+TEST(Progress, Rhino6DrivesTheApplicationsMeterWithTheRangeUnscaled)
+{
+    CRhinoDoc doc;
+    rhinohost::clearApplicationMeterRecord();
+    Locking progress(&doc);
+    progress.start(0, 100000, L"Exporting mesh.");
+    progress.setPosition(99999);
+    progress.refresh();
+    progress.advance(5);
+    progress.refresh();
+    progress.finish();
+    EXPECT_EQ(rhinohost::applicationMeterRecord(),
+              (std::vector<MeterStep>{started(0, 100000, L"Exporting mesh."), moved(0, 100000, 99999),
+                                      moved(0, 100000, 100000), ended(0, 100000, 100000)}))
+        << "positions as they are, advance stops at the end, finish only ends the meter";
+    EXPECT_TRUE(rhinohost::meterRecord(doc).empty()) << "the document has no meter of its own";
+    EXPECT_FALSE(progress.isCancelled());
+}
+
+TEST(Progress, Rhino6StartSetsTheRangeThatPositionsAreMeasuredIn)
+{
+    CRhinoDoc doc;
+    SelfRefreshing progress(&doc);
+    progress.start(0, 1000, L"");
+    progress.advance(700);
+    // A second, smaller range: advancing starts at its lower end and stops at its upper one.
+    progress.start(5, 10, L"Run V7 Ireduz ...");
+    rhinohost::clearApplicationMeterRecord();
+    progress.advance(1);
+    progress.advance(100);
+    EXPECT_EQ(rhinohost::applicationMeterRecord(),
+              (std::vector<MeterStep>{moved(5, 10, 6), moved(5, 10, 10)}));
+
+    rhinohost::clearApplicationMeterRecord();
+    progress.start(0, 1, L"Run V7 Ireduz ...");
+    progress.setPosition(1);
+    EXPECT_EQ(rhinohost::applicationMeterRecord().back(), moved(0, 1, 1)) << "the end of the range is shown at once";
+}
+
+TEST(Progress, Rhino6FitsARangeBeyondTheMetersIntIntoIt)
+{
+    CRhinoDoc doc;
+    rhinohost::clearApplicationMeterRecord();
+    Locking progress(&doc);
+    const uint64_t hi = uint64_t{1} << 40;
+    progress.start(0, hi, L"");
+    progress.setPosition(hi / 2);
+    progress.refresh();
+    const auto steps = rhinohost::applicationMeterRecord();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_GT(steps[0].upper, 1 << 30) << "scaled no further than the int needs";
+    EXPECT_EQ(steps[1].position, steps[0].upper / 2);
+}
+
+TEST(Progress, Rhino6PumpsNoMessages)
+{
+    bool ran = false;
+    const guint source = g_idle_add(
+        [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &ran);
+    CRhinoDoc doc;
+    SelfRefreshing progress(&doc);
+    progress.start(0, 3, L"");
+    progress.advance(1);
+    progress.setPosition(3);
+    progress.finish();
+    EXPECT_FALSE(ran) << "pending user-interface work waited";
+    if (!ran)
+        g_source_remove(source);
+}
+
+#endif
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "BuildVersion.h"
 #include "SyncScenario.h"
 
 namespace {
@@ -198,7 +199,10 @@ TEST_F(SyncScenario, EveryRendererConditionEndsTheStartWithItsMessage)
         if (c.text) {
             ASSERT_EQ(r.questions.size(), 1u) << label << r.process.out;
             EXPECT_EQ(asked(r.questions[0]),
-                      (json{{"kind", "MessageBoxW"}, {"text", c.text}, {"title", "Rhinoceros 8 error"}, {"flags", c.flags}}))
+                      (json{{"kind", buildversion::kResultBoxKind},
+                            {"text", c.text},
+                            {"title", buildversion::resultBoxTitle(std::string("error"))},
+                            {"flags", c.flags}}))
                 << label;
         } else {
             EXPECT_TRUE(r.questions.empty()) << label << ": code 6 is silent in English";
@@ -234,20 +238,20 @@ TEST_F(SyncScenario, TheInstallFolderIsAskedForUntilQ7PluginAcceptsOne)
     const auto emptyInstall = dir / "empty install";
     std::filesystem::create_directories(emptyInstall);
     const auto r = run({.commands = "Q7TidelinkStart",
-                        .answers = {{{"kind", "MessageBoxW"}, {"answer", "IDOK"}},
+                        .answers = {{{"kind", buildversion::kResultBoxKind}, {"answer", "IDOK"}},
                                     {{"kind", "SHBrowseForFolderW"}, {"answer", "IDOK"}, {"text", emptyInstall.string()}},
                                     {{"kind", "RhinoMessageBox"}, {"answer", "IDOK"}},
                                     {{"kind", "SHBrowseForFolderW"}, {"answer", "IDOK"}, {"text", binaryFolder().string()}},
-                                    {{"kind", "MessageBoxW"}, {"answer", "IDOK"}}},
+                                    {{"kind", buildversion::kResultBoxKind}, {"answer", "IDOK"}}},
                         .env = {{"Q7_RENDER_PATH", emptyInstall.string()}}});
     ASSERT_EQ(r.questions.size(), 5u) << r.process.out;
     EXPECT_EQ(r.questions[1]["text"], "Choose V7 Ireduz install path:");
     EXPECT_EQ(r.questions[1]["flags"], 8);
     EXPECT_EQ(asked(r.questions[2]),
               (json{{"kind", "RhinoMessageBox"}, {"text", "This path is incorrect!"}, {"title", "error"}, {"flags", 0}}));
-    EXPECT_EQ(asked(r.questions[4]), (json{{"kind", "MessageBoxW"},
+    EXPECT_EQ(asked(r.questions[4]), (json{{"kind", buildversion::kResultBoxKind},
                                            {"text", "The installation directory was successfully specified. Please try again."},
-                                           {"title", "Rhinoceros 8 "},
+                                           {"title", buildversion::resultBoxTitle(std::string())},
                                            {"flags", 0}}));
     EXPECT_TRUE(r.printed().empty()) << "the user must run Start again";
     // Two levels above the plug-in folder.
@@ -257,7 +261,7 @@ TEST_F(SyncScenario, TheInstallFolderIsAskedForUntilQ7PluginAcceptsOne)
     EXPECT_EQ(content.str(), binaryFolder().string());
 
     const auto cancelled = run({.commands = "Q7TidelinkStart",
-                                .answers = {{{"kind", "MessageBoxW"}, {"answer", "IDOK"}},
+                                .answers = {{{"kind", buildversion::kResultBoxKind}, {"answer", "IDOK"}},
                                             {{"kind", "SHBrowseForFolderW"}, {"answer", "IDCANCEL"}}},
                                 .env = {{"Q7_RENDER_PATH", emptyInstall.string()}}});
     EXPECT_EQ(cancelled.questions.size(), 2u) << "a cancelled browser ends it without a second box";

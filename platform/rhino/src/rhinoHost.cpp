@@ -9,10 +9,6 @@
 #include <mutex>
 #include <utility>
 
-#ifndef Q7_RHINO_VERSION
-#define Q7_RHINO_VERSION 8
-#endif
-
 namespace rhinohost {
 namespace {
 
@@ -212,17 +208,6 @@ CWnd* mainWnd()
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     return r.mainWnd;
-}
-
-int rhinoMajorVersion() { return Q7_RHINO_VERSION; }
-
-std::wstring rhinoVersionQuartet()
-{
-    switch (rhinoMajorVersion()) {
-    case 6: return L"6.35.21222.17001";
-    case 7: return L"7.38.24338.17001";
-    default: return L"8.26.25349.19001";
-    }
 }
 
 } // namespace rhinohost

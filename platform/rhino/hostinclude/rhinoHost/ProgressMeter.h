@@ -1,5 +1,5 @@
-// The status-bar progress meter of the documents: a record of every call, for tests, and a sink
-// where the host shows it.
+// The status-bar progress meters of the documents and, on Rhino 6, of the application: a record of
+// every call, for tests, and a sink where the host shows it.
 #pragma once
 
 #include <functional>
@@ -24,6 +24,14 @@ struct MeterStep {
 // Every meter call of the document since it was made (or since the record was cleared).
 std::vector<MeterStep> meterRecord(const CRhinoDoc& doc);
 void clearMeterRecord(const CRhinoDoc& doc);
+
+// Every call of the application's meter (Rhino 6) since the process started or the record was
+// cleared.
+std::vector<MeterStep> applicationMeterRecord();
+void clearApplicationMeterRecord();
+// Called for every step of the application's meter. Default: as for the documents' meters.
+using ApplicationMeterSink = std::function<void(const MeterStep& step)>;
+void setApplicationMeterSink(ApplicationMeterSink sink);
 
 // Called for every meter step of every document. Default: a bar on standard error when it is a
 // terminal, nothing otherwise.

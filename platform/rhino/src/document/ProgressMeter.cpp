@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "DocumentAccess.h"
+#include "rhinoSdkApp.h"
 
 namespace rhinohost {
 namespace {
@@ -15,8 +16,23 @@ namespace {
 struct MeterRecords {
     std::mutex mutex;
     std::map<const CRhinoDoc*, std::vector<MeterStep>> steps;
+    std::vector<MeterStep> applicationSteps;
     MeterSink sink;
+    ApplicationMeterSink applicationSink;
 };
+
+// The application's meter (Rhino 6): user-interface thread only, like the documents' meters.
+struct ApplicationMeter {
+    int lower = 0;
+    int upper = 0;
+    int position = 0;
+};
+
+ApplicationMeter& applicationMeter()
+{
+    static ApplicationMeter meter;
+    return meter;
+}
 
 MeterRecords& records()
 {
@@ -25,7 +41,7 @@ MeterRecords& records()
 }
 
 // A bar of 40 cells with the label and the percentage, redrawn in place.
-void drawOnTerminal(const CRhinoDoc&, const MeterStep& step)
+void drawOnTerminal(const MeterStep& step)
 {
     static const bool terminal = ::isatty(STDERR_FILENO) != 0;
     static std::string label;
@@ -60,7 +76,43 @@ void recordMeterStep(const CRhinoDoc& doc, const MeterStep& step)
     if (sink)
         sink(doc, step);
     else
-        drawOnTerminal(doc, step);
+        drawOnTerminal(step);
+}
+
+void recordApplicationMeterStep(const MeterStep& step)
+{
+    ApplicationMeterSink sink;
+    {
+        auto& r = records();
+        std::lock_guard lock(r.mutex);
+        r.applicationSteps.push_back(step);
+        sink = r.applicationSink;
+    }
+    if (sink)
+        sink(step);
+    else
+        drawOnTerminal(step);
+}
+
+std::vector<MeterStep> applicationMeterRecord()
+{
+    auto& r = records();
+    std::lock_guard lock(r.mutex);
+    return r.applicationSteps;
+}
+
+void clearApplicationMeterRecord()
+{
+    auto& r = records();
+    std::lock_guard lock(r.mutex);
+    r.applicationSteps.clear();
+}
+
+void setApplicationMeterSink(ApplicationMeterSink sink)
+{
+    auto& r = records();
+    std::lock_guard lock(r.mutex);
+    r.applicationSink = std::move(sink);
 }
 
 std::vector<MeterStep> meterRecord(const CRhinoDoc& doc)
@@ -86,3 +138,26 @@ void setMeterSink(MeterSink sink)
 }
 
 } // namespace rhinohost
+
+int CRhinoApp::StatusBarProgressMeterStart(int lowerLimit, int upperLimit, const wchar_t* label, bool, bool)
+{
+    auto& meter = rhinohost::applicationMeter();
+    meter = {lowerLimit, upperLimit, lowerLimit};
+    rhinohost::recordApplicationMeterStep(
+        {rhinohost::MeterStep::started, lowerLimit, upperLimit, lowerLimit, label ? label : L""});
+    return 1;
+}
+
+int CRhinoApp::StatusBarProgressMeterPos(int position, bool absolute)
+{
+    auto& meter = rhinohost::applicationMeter();
+    meter.position = absolute ? position : meter.position + position;
+    rhinohost::recordApplicationMeterStep({rhinohost::MeterStep::moved, meter.lower, meter.upper, meter.position, L""});
+    return meter.position;
+}
+
+void CRhinoApp::StatusBarProgressMeterEnd()
+{
+    const auto& meter = rhinohost::applicationMeter();
+    rhinohost::recordApplicationMeterStep({rhinohost::MeterStep::ended, meter.lower, meter.upper, meter.position, L""});
+}
