@@ -9,6 +9,7 @@
 
 #include "opennurbs.h"
 
+class CDisplayPipelineAttributes;
 class CRhinoDoc;
 class CRhinoObject;
 class CRhRdkMaterial;
@@ -82,14 +83,16 @@ class IRhRdkCustomRenderMeshManager {
 public:
     virtual ~IRhRdkCustomRenderMeshManager() = default;
 
-    // Whether a provider makes render meshes for the object, seen in the viewport, for the
-    // renderer. The manager is not thread-safe: callers on several threads take turns.
+    // Whether a provider makes render meshes for the object when the renderer rendererId renders
+    // the viewport. The manager is not thread-safe: callers on several threads take turns.
     virtual bool HasCustomRenderMeshes(const ON_Viewport& viewport, const CRhinoObject* object, const CRhinoDoc& doc,
-                                       const ON_UUID& rendererId) const = 0;
+                                       const ON_UUID& rendererId,
+                                       const CDisplayPipelineAttributes* attributes = nullptr) const = 0;
     // Empties the set and fills it with the object's render meshes, the set's object becoming the
     // object; false when the object has none (the set is then empty).
     virtual bool CustomRenderMeshes(const ON_Viewport& viewport, const CRhinoObject* object, const CRhinoDoc& doc,
-                                    const ON_UUID& rendererId, IRhRdkCustomRenderMeshes& meshes) const = 0;
+                                    const ON_UUID& rendererId, IRhRdkCustomRenderMeshes& meshes,
+                                    const CDisplayPipelineAttributes* attributes = nullptr) const = 0;
 };
 
 IRhRdkCustomRenderMeshManager& RhRdkCustomRenderMeshManager();

@@ -11,20 +11,21 @@ namespace {
 class CustomRenderMeshManager : public IRhRdkCustomRenderMeshManager {
 public:
     bool HasCustomRenderMeshes(const ON_Viewport& viewport, const CRhinoObject* object, const CRhinoDoc&,
-                               const ON_UUID& rendererId) const override
+                               const ON_UUID& rendererId, const CDisplayPipelineAttributes* attributes) const override
     {
-        return object && object->HasCustomRenderMeshes(ON::render_mesh, &viewport, 0, &rendererId);
+        return object && object->HasCustomRenderMeshes(ON::render_mesh, &viewport, 0, &rendererId, attributes);
     }
 
     bool CustomRenderMeshes(const ON_Viewport& viewport, const CRhinoObject* object, const CRhinoDoc& doc,
-                            const ON_UUID& rendererId, IRhRdkCustomRenderMeshes& meshes) const override
+                            const ON_UUID& rendererId, IRhRdkCustomRenderMeshes& meshes,
+                            const CDisplayPipelineAttributes* attributes) const override
     {
         meshes.Clear();
         meshes.SetObject(object);
         if (!object)
             return false;
         const auto provided =
-            object->RenderMeshes(ON::render_mesh, &viewport, CRhRdkObjectAncestry(), 0, &rendererId);
+            object->RenderMeshes(ON::render_mesh, &viewport, CRhRdkObjectAncestry(), 0, &rendererId, attributes);
         if (!provided)
             return false;
         auto instances = provided->Iterator();
