@@ -8,6 +8,7 @@
 #   bash scripts/variants.sh test [ctest args...]   run each build's tests, one build after the other
 #   bash scripts/variants.sh                        both
 #
+# Q7_TEST_BUILDS names the builds whose tests run (default: "build build-r7 build-r6").
 # CMAKE_BUILD_PARALLEL_LEVEL (default: the processor count) is the number of jobs the builds share.
 # The tests run under Xvfb when there is no display. Set up the packages first (scripts/setup.sh).
 set -euo pipefail
@@ -51,7 +52,9 @@ test_variants() { # ctest arguments
   [ ${#args[@]} -gt 0 ] || args=(--output-on-failure -j"$(nproc)")
   local x=()
   [ -n "${DISPLAY:-}" ] || x=(xvfb-run -a -s "-screen 0 1280x1024x24")
-  for folder in build "${variants[@]/#/build-r}"; do
+  local folders
+  read -r -a folders <<< "${Q7_TEST_BUILDS:-build ${variants[*]/#/build-r}}"
+  for folder in "${folders[@]}"; do
     echo "== tests of $folder"
     if ! (cd "$folder" && "${x[@]}" ctest "${args[@]}"); then
       echo "variants: tests of $folder failed" >&2

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "BuildVersion.h"
 #include "RendererProcess.h"
 
 namespace {
@@ -151,7 +152,7 @@ Params ownParams(const RavelinEvent& e)
     EXPECT_EQ(e.params.at("env"), "GLOBAL") << e.event;
     EXPECT_EQ(e.params.at("if_live"), "true") << e.event;
     EXPECT_EQ(e.params.at("sync_version"), "1.1.3.0016") << e.event;
-    EXPECT_EQ(e.params.at("dcc_version").rfind("rhino_8.", 0), 0u) << e.event;
+    EXPECT_EQ(e.params.at("dcc_version"), std::string("rhino_") + buildversion::kVersionQuartet) << e.event;
     EXPECT_FALSE(e.params.at("cid").empty()) << e.event;
     return own;
 }
