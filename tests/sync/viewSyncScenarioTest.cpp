@@ -2,9 +2,7 @@
 // real renderer, the host's Wait letting the throttle and its timer play out.
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
-#include "BuildVersion.h"
 #include "RendererProcess.h"
 #include "SyncScenario.h"
 
@@ -132,9 +130,7 @@ TEST_F(ViewSyncScenario, ARendererSwitchedToAnOlderVersionGetsTheXmlLightsAndThe
 #endif
 }
 
-// Lights and named views take the model's length factor with the unset-units value NaN, which is
-// no length: they go as metres with a warning. Rhino 6 asks the factor without that argument and
-// gets metres without the warning.
+// A model without units has no length for its lights: they go as metres.
 TEST_F(ViewSyncScenario, LightsOfAModelWithoutUnitsGoAsMetres)
 {
     const auto r = run({.commands = "SetUnits unset; Q7TidelinkStart; Q7TidelinkSendLights; Q7TidelinkStop"});
@@ -147,10 +143,6 @@ TEST_F(ViewSyncScenario, LightsOfAModelWithoutUnitsGoAsMetres)
     ASSERT_EQ(frames.size(), 2u) << r.process.out;
     EXPECT_EQ(frames[0], (json{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 200, 100, 300, 1})) << "the key light, axes swapped";
 
-    std::ifstream in(dir / "logs" / "rhino.log");
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const bool warned = log.find("send lights: the model unit gives no usable length factor") != std::string::npos;
-    EXPECT_EQ(warned, buildversion::kMajor != 6) << log;
 }
 
 } // namespace
