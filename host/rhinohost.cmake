@@ -5,3 +5,5 @@ target_link_libraries(rhinohost PRIVATE rhinohostcore rhinohostdocument rhinohos
 q7_warnings(rhinohost)
 # The plug-in is loaded at run time; build it with the host so that the default --plugin exists.
 add_dependencies(rhinohost Q7Conv)
+# It reads models through its importer program.
+add_dependencies(rhinohost rhinohost-import)
