@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -295,6 +296,15 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const fs::path& d, auto& w) {
                      w.addDirectory((d / "w").string());
                      w.setProgressCallback([](uint64_t) { return false; });
+                 },
+                 "cancelled"},
+        // Refused only once every byte is packed: the writer may by then have all but that unit.
+        BadInput{"CancelledAtTheLastUnit",
+                 [](const fs::path& d, auto& w) {
+                     w.addDirectory((d / "w").string());
+                     auto total = std::make_shared<std::atomic<uint64_t>>(0);
+                     w.setTotalCallback([total](uint64_t bytes) { *total = bytes; });
+                     w.setProgressCallback([total](uint64_t done) { return done < *total; });
                  },
                  "cancelled"},
         BadInput{"FileShrinksWhilePacking",

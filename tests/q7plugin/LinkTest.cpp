@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <poll.h>
+#include <regex>
 #include <unistd.h>
 
 using nlohmann::json;
@@ -307,10 +308,21 @@ TEST_F(LinkTest, StalledRendererEndsTheStartWithinOneTimeOut)
     auto& r = startRenderer();
     ASSERT_EQ(StartLinkQ7Render(document().c_str()), 0);
     r.set({{"stall", true}});
-    const auto begin = std::chrono::steady_clock::now();
+    const size_t linesBefore = q7plugin::testing::logLines().size();
     EXPECT_EQ(StartLinkQ7Render(document().c_str()), 8);
-    // The stale link's exchange, the new connection and its link share the one bound.
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(3500));
+    // Each wait that goes unanswered logs the bound it was given. The stale link's exchange, the new
+    // connection, its greeting and its link share the one bound: together they were given no more.
+    const auto lines = q7plugin::testing::logLines();
+    const std::regex bound("no answer within ([0-9]+) ms");
+    long long given = 0;
+    int waits = 0;
+    for (size_t i = linesBefore; i < lines.size(); ++i)
+        for (std::sregex_iterator m(lines[i].begin(), lines[i].end(), bound), end; m != end; ++m) {
+            given += std::stoll((*m)[1]);
+            ++waits;
+        }
+    EXPECT_GE(waits, 1);
+    EXPECT_LE(given, 2000) << ::testing::PrintToString(lines);
 }
 
 TEST_F(LinkTest, MalformedAnswersOfTheRendererAreResultsNotCrashes)

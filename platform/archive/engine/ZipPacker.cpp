@@ -230,7 +230,9 @@ private:
                     if (aborted_)
                         return;
                 }
-                const uint64_t bytes = pack(units_[u], slot, compressor);
+                // Reported before the unit is handed over: once the writer has it, a cancel could
+                // come after the last unit was written and be lost.
+                report(pack(units_[u], slot, compressor));
                 bool wake;
                 {
                     std::lock_guard lock(mutex_);
@@ -240,7 +242,6 @@ private:
                 }
                 if (wake)
                     unitReady_.notify_one();
-                report(bytes);
             }
         } catch (...) {
             fail(std::current_exception());
