@@ -5,7 +5,9 @@
 # every threaded test program under ThreadSanitizer) and scripts/fuzz.sh all SECONDS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-SANITIZE_THREAD_TARGETS="${SANITIZE_THREAD_TARGETS:-taskflow_tests platform_tests q7PluginTests q7RendererTests}" \
+# The Windows stand-in's tests (platform_tests) take about five minutes under TSan on two cores:
+# they run in the full script only.
+SANITIZE_THREAD_TARGETS="${SANITIZE_THREAD_TARGETS:-taskflow_tests q7PluginTests q7RendererTests}" \
   bash scripts/sanitize.sh thread
 # The scene reader is fuzzed by scripts/fuzz.sh only: clang 14 does not yet build the host's
 # document library (a lambda there captures a structured binding); its corpus is replayed by the
