@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <poll.h>
 #include <spdlog/spdlog.h>
+#include <sys/socket.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -72,6 +73,7 @@ int Server::run()
         return 1;
     }
     spdlog::info("V7 Ireduz {} listening on 127.0.0.1:{}", store_.state().version, listener.localPort());
+    listenerFd_ = listener.fd();
     if (options_.readyFd >= 0) {
         const char ready = 'R';
         if (::write(options_.readyFd, &ready, 1) != 1)
@@ -84,6 +86,10 @@ int Server::run()
     for (;;) {
         pollfd p{listener.fd(), POLLIN, 0};
         const int n = ::poll(&p, 1, 1000);
+        if (stopping_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
         if (n > 0)
             backoff = acceptOne(listener, backoff);
         if (options_.idleExitS > 0 && connections_ == 0 && nowSeconds() - lastActivity_ >= options_.idleExitS) {
@@ -200,6 +206,10 @@ void Server::serveControl(q7wire::Socket& socket, q7wire::SocketSource& source, 
         if (header->type != q7wire::FrameType::Request)
             throw q7wire::WireError(fmt::format("expected a request, got frame type {}", static_cast<int>(header->type)));
         const auto request = q7wire::readJsonPayload(source, *header);
+        // A renderer shutting down answers nobody any more: the client sees its connection close
+        // and starts or finds another renderer rather than talking to one about to exit.
+        if (stopping_)
+            return;
         // What every request carries must have its type; the fields of one kind of request are
         // checked by its answer.
         textField(request, "request");
@@ -207,6 +217,12 @@ void Server::serveControl(q7wire::Socket& socket, q7wire::SocketSource& source, 
         nlohmann::json reply = requests.answer(request);
         if (request.contains("id"))
             reply["id"] = request["id"];
+        // Once the client has its answer nothing may connect to this renderer any more: a start
+        // that follows at once must find the port free, not a renderer about to exit.
+        if (requests.shutdownRequested() && listenerFd_ >= 0) {
+            stopping_ = true;
+            ::shutdown(listenerFd_, SHUT_RDWR);
+        }
         // A reader that stops reading is dropped after the frame time-out rather than holding
         // this thread for good.
         q7wire::sendJsonFrame(socket, q7wire::FrameType::Reply, reply, std::chrono::milliseconds(options_.frameTimeoutMs));

@@ -35,6 +35,8 @@ private:
 
     const RendererOptions& options_;
     SceneStore& store_;
+    std::atomic<int> listenerFd_{-1};
+    std::atomic<bool> stopping_{false}; // the listener is closed and the process about to exit
     std::atomic<int> connections_{0};
     std::atomic<int64_t> lastActivity_{0};
     std::mutex secretMutex_;

@@ -220,7 +220,8 @@ TEST_F(SyncTest, RendererKilledMidBatchGivesNetworkErrorInBoundedTime)
 
 TEST_F(SyncTest, RendererThatNeverAnswersGivesNetworkErrorAfterTheTimeout)
 {
-    ::setenv("Q7_RENDER_TIMEOUT_MS", "300", 1);
+    // Short enough to keep the test quick, long enough for a renderer built with sanitizers to link.
+    ::setenv("Q7_RENDER_TIMEOUT_MS", "2000", 1);
     auto& r = startRenderer();
     SessionHandle s = connect();
     ASSERT_EQ(Q7SendRaw(s), 0);

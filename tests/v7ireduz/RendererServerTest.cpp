@@ -225,7 +225,8 @@ TEST_F(RendererServerTest, StreamCommitsOnlyIntoDocumentsItsClientLinked)
     EXPECT_TRUE(sendAndWaitForClose(hello("stream", "B") + batch("FROM-B", "/a.3dm", 1), true));
     EXPECT_TRUE(sendAndWaitForClose(hello("stream", "A") + batch("FROM-A", "/a.3dm", 1), true));
     EXPECT_NE(renderer.log().find("dropped: the stream's client did not link that document"), std::string::npos);
-    for (const json& document : renderer.dump()["documents"]) {
+    const json dump = renderer.dump();
+    for (const json& document : dump["documents"]) {
         if (document["document"] != "/a.3dm")
             continue;
         ASSERT_EQ(document["nodes"].size(), 1u);
