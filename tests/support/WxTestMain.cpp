@@ -1,9 +1,11 @@
-// The continuous-sync engine's tests run on the user-interface thread with wx started the way the
-// plug-in starts it (through its MFC application object), since a send may show the wait dialog.
-// A failed wx assertion fails the test instead of opening a dialog nobody would close.
+// The main of the test programs that need wx: the dialog tests and the sync engine's (a send may
+// show the wait dialog). The tests run on the user-interface thread with wx started the way the
+// plug-in starts it: through its MFC application object. A failed wx assertion fails the test
+// instead of opening a dialog that nobody would close.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include <wx/debug.h>
 #include <wx/string.h>
@@ -29,15 +31,17 @@ int main(int argc, char** argv)
 {
     winsim::setUiThread();
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no display.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
+    // The plug-in folder is the build's bin/, where "waiting.gif" lies.
     static CQ7TidelinkPlugIn plugIn;
     setPlugInInstance(&plugIn);
     rhinohost::setPlugInFile(&plugIn, binaryFolder() / "Q7Conv.rhp");
 
     CWinApp* app = mfchost::takeConstructedApp();
-    if (!app || !app->InitInstance()) {
+    if (!app || !winsim::connectDisplay() || !app->InitInstance()) {
         std::fprintf(stderr, "wxWidgets did not start (is there a display?)\n");
         return 1;
     }
