@@ -1,5 +1,7 @@
 #include "JsonLines.h"
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,17 +21,28 @@ std::string pointerToken(const std::string& name)
     return token;
 }
 
+// Walks the text along one pointer, counting lines, and passes every other value over whole.
 class Scanner {
 public:
-    Scanner(std::string_view text, std::unordered_map<std::string, int>& lines) : m_text(text), m_lines(lines) {}
+    explicit Scanner(std::string_view text) : m_text(text) {}
 
-    void run()
+    int lineOf(const std::vector<std::string>& tokens)
     {
         skipSpace();
-        value("");
+        int line = m_line;
+        for (size_t depth = 0; depth < tokens.size(); ++depth) {
+            // Values nested deeper than this are passed over as one: their lines are those of the
+            // enclosing value.
+            if (depth >= kMaxDepth || m_at >= m_text.size() || !enter(tokens[depth]))
+                return line;
+            line = m_line;
+        }
+        return line;
     }
 
 private:
+    static constexpr size_t kMaxDepth = 256;
+
     void skipSpace()
     {
         while (m_at < m_text.size()) {
@@ -63,72 +76,34 @@ private:
         return out;
     }
 
-    // Values nested deeper than this are passed over as one: their lines are those of the
-    // enclosing value, and the scanner's own stack stays small whatever the file holds.
-    static constexpr int kMaxDepth = 256;
-
-    void skipNested()
-    {
-        int depth = 0;
-        bool inString = false;
-        for (; m_at < m_text.size(); ++m_at) {
-            const char c = m_text[m_at];
-            if (c == '\n')
-                ++m_line;
-            if (inString) {
-                if (c == '\\')
-                    ++m_at;
-                else if (c == '"')
-                    inString = false;
-            } else if (c == '"') {
-                inString = true;
-            } else if (c == '{' || c == '[') {
-                ++depth;
-            } else if ((c == '}' || c == ']') && --depth == 0) {
-                ++m_at;
-                return;
-            }
-        }
-    }
-
-    void value(const std::string& pointer, int depth = 0)
+    // Passes over one value, counting the lines in it.
+    void skipValue()
     {
         skipSpace();
         if (m_at >= m_text.size())
             return;
-        m_lines.emplace(pointer, m_line);
-        if (depth >= kMaxDepth && (m_text[m_at] == '{' || m_text[m_at] == '[')) {
-            skipNested();
-            return;
-        }
         const char c = m_text[m_at];
-        if (c == '{') {
-            ++m_at;
-            for (;;) {
-                skipSpace();
-                if (m_at >= m_text.size() || m_text[m_at] == '}')
-                    break;
-                const std::string name = string();
-                skipSpace();
-                ++m_at; // colon
-                value(pointer + "/" + pointerToken(name), depth + 1);
-                skipSpace();
-                if (m_at < m_text.size() && m_text[m_at] == ',')
+        if (c == '{' || c == '[') {
+            int depth = 0;
+            bool inString = false;
+            for (; m_at < m_text.size(); ++m_at) {
+                const char d = m_text[m_at];
+                if (d == '\n')
+                    ++m_line;
+                if (inString) {
+                    if (d == '\\')
+                        ++m_at;
+                    else if (d == '"')
+                        inString = false;
+                } else if (d == '"') {
+                    inString = true;
+                } else if (d == '{' || d == '[') {
+                    ++depth;
+                } else if ((d == '}' || d == ']') && --depth == 0) {
                     ++m_at;
+                    return;
+                }
             }
-            ++m_at;
-        } else if (c == '[') {
-            ++m_at;
-            for (int index = 0;; ++index) {
-                skipSpace();
-                if (m_at >= m_text.size() || m_text[m_at] == ']')
-                    break;
-                value(pointer + "/" + std::to_string(index), depth + 1);
-                skipSpace();
-                if (m_at < m_text.size() && m_text[m_at] == ',')
-                    ++m_at;
-            }
-            ++m_at;
         } else if (c == '"') {
             string();
         } else {
@@ -137,26 +112,72 @@ private:
         }
     }
 
+    // At the start of a value: moves to the start of its member or element named by the token.
+    // False when the value has none of that name (or is no object or list).
+    bool enter(const std::string& token)
+    {
+        const char c = m_text[m_at];
+        if (c == '{') {
+            ++m_at;
+            for (;;) {
+                skipSpace();
+                if (m_at >= m_text.size() || m_text[m_at] != '"')
+                    return false;
+                const std::string name = string();
+                skipSpace();
+                ++m_at; // colon
+                skipSpace();
+                if (pointerToken(name) == token)
+                    return m_at < m_text.size();
+                skipValue();
+                skipSpace();
+                if (m_at < m_text.size() && m_text[m_at] == ',')
+                    ++m_at;
+            }
+        }
+        if (c == '[') {
+            size_t index = 0;
+            if (token.empty() || token.size() > 18 || token.find_first_not_of("0123456789") != std::string::npos ||
+                (token.size() > 1 && token[0] == '0'))
+                return false;
+            const size_t wanted = std::stoull(token);
+            ++m_at;
+            for (;; ++index) {
+                skipSpace();
+                if (m_at >= m_text.size() || m_text[m_at] == ']')
+                    return false;
+                if (index == wanted)
+                    return true;
+                skipValue();
+                skipSpace();
+                if (m_at < m_text.size() && m_text[m_at] == ',')
+                    ++m_at;
+            }
+        }
+        return false;
+    }
+
     std::string_view m_text;
-    std::unordered_map<std::string, int>& m_lines;
     size_t m_at = 0;
     int m_line = 1;
 };
 
 } // namespace
 
-JsonLines::JsonLines(std::string_view text) { Scanner(text, m_lines).run(); }
+JsonLines::JsonLines(std::string text) : m_text(std::move(text)) {}
 
 int JsonLines::lineOf(const std::string& pointer) const
 {
-    std::string p = pointer;
-    for (;;) {
-        const auto it = m_lines.find(p);
-        if (it != m_lines.end())
-            return it->second;
-        const auto slash = p.rfind('/');
+    // "" is the whole document; every other pointer starts with "/".
+    std::vector<std::string> tokens;
+    if (!pointer.empty() && pointer.front() != '/')
+        return 1;
+    for (size_t at = 1; !pointer.empty();) {
+        const size_t slash = pointer.find('/', at);
+        tokens.push_back(pointer.substr(at, slash == std::string::npos ? std::string::npos : slash - at));
         if (slash == std::string::npos)
-            return 1;
-        p.erase(slash);
+            break;
+        at = slash + 1;
     }
+    return Scanner(m_text).lineOf(tokens);
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "PathText.h"
 #include "SceneBuild.h"
@@ -21,16 +22,16 @@ SceneReader::SceneReader(std::filesystem::path file) : m_file(std::move(file))
         throw SceneFileError(displayName(m_file) + ": cannot read the file");
     std::stringstream text;
     text << in.rdbuf();
-    m_text = text.str();
+    std::string content = text.str();
     try {
-        m_json = nlohmann::json::parse(m_text);
+        m_json = nlohmann::json::parse(content);
     } catch (const nlohmann::json::parse_error& e) {
         // The byte where parsing stopped gives the line.
-        const size_t at = std::min<size_t>(e.byte ? e.byte - 1 : 0, m_text.size());
-        const int line = 1 + static_cast<int>(std::count(m_text.begin(), m_text.begin() + static_cast<long>(at), '\n'));
+        const size_t at = std::min<size_t>(e.byte ? e.byte - 1 : 0, content.size());
+        const int line = 1 + static_cast<int>(std::count(content.begin(), content.begin() + static_cast<long>(at), '\n'));
         throw SceneFileError(displayName(m_file) + ":" + std::to_string(line) + ": not valid JSON: " + parseProblem(e));
     }
-    m_lines = JsonLines(m_text);
+    m_lines = JsonLines(std::move(content));
 }
 
 template <typename F>

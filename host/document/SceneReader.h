@@ -40,7 +40,6 @@ private:
     decltype(auto) located(F&& f) const;
 
     std::filesystem::path m_file;
-    std::string m_text;
     nlohmann::json m_json;
     JsonLines m_lines{""};
 };
