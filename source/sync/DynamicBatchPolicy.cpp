@@ -79,6 +79,7 @@ void DynamicBatchPolicy::add_object(const ON_UUID& id, std::string_view name)
     std::shared_ptr<Bucket> bucket = get_bucket(name);
     bucket->objectIds.insert(id);
     ++bucket->pending;
+    pendingBuckets.try_emplace(bucket->name, bucket);
     objectBuckets[id] = std::move(bucket);
 }
 
@@ -88,10 +89,12 @@ void DynamicBatchPolicy::remove_object(const ON_UUID& id)
     if (found == objectBuckets.end())
         return;
     Bucket& bucket = *found->second;
-    if (bucket.objectIds.erase(id))
+    if (bucket.objectIds.erase(id)) {
         ++bucket.pending;
-    else
+        pendingBuckets.try_emplace(bucket.name, found->second);
+    } else {
         Q7_LOG_ERROR("Should not reached here.");
+    }
     objectBuckets.erase(found);
 }
 
@@ -99,10 +102,16 @@ tf::Taskflow DynamicBatchPolicy::build_tasks()
 {
     tf::Taskflow graph;
     const unsigned int serial = doc->RuntimeSerialNumber();
-    for (auto& [name, bucket] : bucketsByName) {
-        if (bucket->pending <= 0)
+    // Only the buckets changed since they were last built are looked at: a large model has
+    // thousands of buckets, and an edit touches one or two. Those an earlier run built leave the
+    // list here; a failed one is still pending and gets its task again.
+    for (auto it = pendingBuckets.begin(); it != pendingBuckets.end();) {
+        if (it->second->pending <= 0) {
+            it = pendingBuckets.erase(it);
             continue;
-        graph.emplace([this, b = bucket, serial] { exportBucketTask(serial, *b); });
+        }
+        graph.emplace([this, b = it->second, serial] { exportBucketTask(serial, *b); });
+        ++it;
     }
     return graph;
 }

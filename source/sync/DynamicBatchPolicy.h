@@ -78,4 +78,6 @@ private:
     std::map<ON_UUID, std::shared_ptr<Bucket>, GuidBytesLess> objectBuckets;
     std::map<ON_UUID, std::vector<std::string>, GuidBytesLess> keyNames;
     std::map<std::string, std::shared_ptr<Bucket>, std::less<>> bucketsByName;
+    // The buckets made pending since the last build_tasks, by name; some may have been built since.
+    std::map<std::string, std::shared_ptr<Bucket>, std::less<>> pendingBuckets;
 };
