@@ -1,5 +1,6 @@
 #include "CommandSupport.h"
 
+#include <algorithm>
 #include <cwctype>
 
 #include "RhRdkDocument.h"
@@ -17,7 +18,15 @@ std::wstring lower(std::wstring s)
     return s;
 }
 
-bool sameName(const ON_wString& name, const std::wstring& reference) { return lower(name.str()) == lower(reference); }
+// Compared in place: a name is looked up among every object of the document, so nothing is copied.
+bool sameName(const ON_wString& name, const std::wstring& reference)
+{
+    const std::wstring& text = name.str();
+    return text.size() == reference.size() &&
+           std::equal(text.begin(), text.end(), reference.begin(), [](wchar_t a, wchar_t b) {
+               return std::towlower(static_cast<wint_t>(a)) == std::towlower(static_cast<wint_t>(b));
+           });
+}
 
 // A table entry by index, id or name.
 template <typename Count, typename At>
@@ -134,24 +143,22 @@ const CRhinoObject* object(CRhinoDoc& doc, const std::wstring& reference)
         say("There is no object " + utf8(reference) + ".");
         return nullptr;
     }
-    std::vector<const CRhinoObject*> candidates;
-    for (const CRhinoObject* o : rhinohost::documentObjects(doc))
-        candidates.push_back(o);
-    const auto& definitions = doc.m_instance_definition_table;
-    for (int d = 0; d < definitions.InstanceDefinitionCount(); ++d)
-        for (int m = 0; m < definitions[d]->ObjectCount(); ++m)
-            if (const CRhinoObject* member = definitions[d]->Object(m))
-                candidates.push_back(member);
-    for (int l = 0; l < doc.m_light_table.LightCount(); ++l)
-        candidates.push_back(&doc.m_light_table[l]);
     const CRhinoObject* found = nullptr;
     int matches = 0;
-    for (const CRhinoObject* candidate : candidates) {
-        if (sameName(candidate->Attributes().m_name, reference)) {
+    const auto consider = [&](const CRhinoObject* candidate) {
+        if (candidate && sameName(candidate->Attributes().m_name, reference)) {
             found = candidate;
             ++matches;
         }
-    }
+    };
+    for (const CRhinoObject* o : rhinohost::documentObjects(doc))
+        consider(o);
+    const auto& definitions = doc.m_instance_definition_table;
+    for (int d = 0; d < definitions.InstanceDefinitionCount(); ++d)
+        for (int m = 0; m < definitions[d]->ObjectCount(); ++m)
+            consider(definitions[d]->Object(m));
+    for (int l = 0; l < doc.m_light_table.LightCount(); ++l)
+        consider(&doc.m_light_table[l]);
     if (matches == 1)
         return found;
     if (matches == 0)
