@@ -1,24 +1,24 @@
 // q7bench-edit: how long an edit takes to reach the renderer, the whole program running.
 // rhinohost loads the plug-in and opens a document of N objects (10 triangles each);
-// `Q7TidelinkStart` sends it whole. Then, one command per idle turn, `--edits` times: one object
-// (a seeded random pick, named by its id as a script names it) is moved, timed from the command until the renderer has applied the batch
-// it caused (the scene's batch count moves on); the next edit waits until the host is idle again.
-// Reports the median, the 95th percentile and the slowest edit for each document size.
+// `Q7TidelinkStart` sends it whole. Then, one command per idle turn: one object (a seeded random
+// pick, named by its id as a script names it) is moved, timed from the command until the renderer
+// has applied the batch it caused (the scene's batch count moves on); the next edit waits until
+// the host is idle again. The first `--warm-up` edits (5 by default) go untimed: they pay once for
+// what the whole send left behind. The next `--edits` are timed.
+// Reports the median, the 95th percentile and the slowest timed edit for each document size.
 //
-// Usage: xvfb-run build/bin/q7bench-edit [--keep] [--objects N]... [--edits K]   (rhinohost opens windows)
-// Default sizes 1e3, 1e4 and 1e5 objects, 50 edits. The last line reads
+// Usage: xvfb-run build/bin/q7bench-edit [--keep] [--objects N]... [--edits K] [--warm-up W]
+// (rhinohost opens windows). Default sizes 1e3, 1e4 and 1e5 objects, 50 edits. The last line reads
 // "edit latency p95 1e5/1e3 objects: R" (for the largest and the smallest size run).
 #include "BenchWorkspace.h"
 #include "GridDocument.h"
-#include "HostProcess.h"
-#include "RendererWatch.h"
+#include "LinkedHost.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,14 +32,6 @@ constexpr uint64_t kTrianglesPerObject = 10;
 {
     std::fprintf(stderr, "q7bench-edit: %s\n", what.c_str());
     std::exit(1);
-}
-
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
 }
 
 std::string sizeLabel(size_t n)
@@ -64,68 +56,60 @@ struct Latencies {
     double slowest = 0;
 };
 
-Latencies measure(const BenchWorkspace& workspace, size_t objects, int edits)
+Latencies measure(const BenchWorkspace& workspace, size_t objects, int edits, int warmUp)
 {
     const auto document = workspace.folder() / ("edit-" + std::to_string(objects) + ".json");
     writeGridDocument(document, objects, gridFor(kTrianglesPerObject));
-    const std::string name = document.filename().string();
     const uint64_t triangles = objects * kTrianglesPerObject;
 
-    RendererWatch renderer(workspace.folder() / "watch.3dm");
-    HostProcess host(workspace.plugIn(), document);
-    if (!host.waitForPrompts(1, std::chrono::seconds(600)))
-        fail("rhinohost did not open the document:\n" + host.output());
-    host.command("Q7TidelinkStart");
-    if (!renderer.waitFor(
-            name, [&](const RendererWatch::SceneTotals& s) { return s.triangles >= triangles; },
-            [&](Clock::duration still) { return still > std::chrono::seconds(20) && host.prompts() >= 2; },
-            std::chrono::seconds(1800)))
-        fail("the start never sent the document's triangles (is continuous sync built?):\n" + host.output());
-    if (!host.waitForPrompts(2, std::chrono::seconds(600)))
-        fail("rhinohost did not finish the start:\n" + host.output());
+    LinkedHost linked(workspace, document);
+    linked.startSync(triangles);
+    HostProcess& host = linked.host();
 
     std::mt19937 pick(7);
     std::uniform_int_distribution<size_t> anyObject(0, objects - 1);
     std::vector<double> milliseconds;
-    for (int k = 0; k < edits; ++k) {
-        const uint64_t batches = renderer.scene(name)->batches;
+    for (int k = 0; k < warmUp + edits; ++k) {
+        const uint64_t batches = linked.scene().batches;
         const size_t prompts = host.prompts();
         const auto start = Clock::now();
         host.command("Move " + gridObjectId(anyObject(pick)) + " 0 0 " + std::to_string(k % 2 ? -10 : 10));
-        const auto applied = renderer.waitFor(
-            name, [&](const RendererWatch::SceneTotals& s) { return s.batches > batches; },
+        const auto applied = linked.renderer().waitFor(
+            linked.sceneName(), [&](const RendererWatch::SceneTotals& s) { return s.batches > batches; },
             [&](Clock::duration still) { return still > std::chrono::seconds(20) && host.prompts() > prompts; },
             std::chrono::seconds(120));
         if (!applied)
-            fail("edit " + std::to_string(k + 1) + " never reached the renderer:\n" + host.output());
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(*applied - start).count());
+            throw BenchFailure("edit " + std::to_string(k + 1) + " never reached the renderer:\n" + host.output());
+        if (k >= warmUp)
+            milliseconds.push_back(std::chrono::duration<double, std::milli>(*applied - start).count());
         if (!host.waitForPrompts(prompts + 1, std::chrono::seconds(60)))
-            fail("rhinohost did not finish edit " + std::to_string(k + 1) + ":\n" + host.output());
+            throw BenchFailure("rhinohost did not finish edit " + std::to_string(k + 1) + ":\n" + host.output());
     }
-    const auto scene = renderer.scene(name);
-    if (scene->triangles != triangles)
-        fail("after the edits the renderer holds " + std::to_string(scene->triangles) + " triangles, not " +
-             std::to_string(triangles));
-    host.command("Q7TidelinkStop");
-    host.waitForPrompts(host.prompts() + 1, std::chrono::seconds(60));
+    const auto scene = linked.scene();
+    if (scene.triangles != triangles)
+        throw BenchFailure("after the edits the renderer holds " + std::to_string(scene.triangles) +
+                           " triangles, not " + std::to_string(triangles));
+    linked.stopSync();
     return {quantile(milliseconds, 0.5), quantile(milliseconds, 0.95), quantile(milliseconds, 1.0)};
 }
 
-size_t number(const char* text, const char* option)
+size_t number(const char* text, const char* option, double least = 1)
 {
     char* end = nullptr;
     const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || value < 1 || value > 1e7)
-        fail(std::string(option) + " takes a positive number, not \"" + text + "\"");
+    if (end == text || *end != '\0' || value < least || value > 1e7)
+        fail(std::string(option) + " takes a number from " + std::to_string(int(least)) + " to 1e7, not \"" + text +
+             "\"");
     return static_cast<size_t>(value);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
-{
+try {
     std::vector<size_t> sizes;
     int edits = 50;
+    int warmUp = 5;
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
@@ -134,11 +118,13 @@ int main(int argc, char** argv)
             continue;
         }
         if (i + 1 >= argc)
-            fail("usage: q7bench-edit [--objects N]... [--edits K] [--keep]");
+            fail("usage: q7bench-edit [--objects N]... [--edits K] [--warm-up W] [--keep]");
         if (option == "--objects")
             sizes.push_back(number(argv[++i], "--objects"));
         else if (option == "--edits")
             edits = static_cast<int>(number(argv[++i], "--edits"));
+        else if (option == "--warm-up")
+            warmUp = static_cast<int>(number(argv[++i], "--warm-up", 0));
         else
             fail("unknown option " + option);
     }
@@ -153,10 +139,11 @@ int main(int argc, char** argv)
         std::printf("scratch folder (kept): %s\n", workspace.folder().c_str());
     }
     std::printf("load average at the start: %s\n", loadAverage().c_str());
+    std::printf("%d untimed edits first for each size\n", warmUp);
     std::printf("%-8s %6s %11s %11s %11s\n", "objects", "edits", "median ms", "p95 ms", "slowest ms");
     std::vector<Latencies> results;
     for (const size_t objects : sizes) {
-        results.push_back(measure(workspace, objects, edits));
+        results.push_back(measure(workspace, objects, edits, warmUp));
         std::printf("%-8s %6d %11.1f %11.1f %11.1f\n", sizeLabel(objects).c_str(), edits, results.back().median,
                     results.back().p95, results.back().slowest);
         std::fflush(stdout);
@@ -166,4 +153,6 @@ int main(int argc, char** argv)
     std::printf("edit latency p95 %s/%s objects: %.3f\n", sizeLabel(sizes[largest]).c_str(),
                 sizeLabel(sizes[smallest]).c_str(), results[largest].p95 / results[smallest].p95);
     return 0;
+} catch (const std::exception& e) {
+    fail(e.what());
 }

@@ -16,7 +16,7 @@
 // full sync's time for 100 objects.
 #include "BenchWorkspace.h"
 #include "GridDocument.h"
-#include "HostProcess.h"
+#include "LinkedHost.h"
 #include "RendererWatch.h"
 
 #include <algorithm>
@@ -24,7 +24,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,14 +40,6 @@ using Clock = std::chrono::steady_clock;
 double secondsBetween(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
-}
-
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
 }
 
 // One object's arrays as the plug-in sends them.
@@ -125,39 +116,26 @@ Figures transportOnly(const BenchWorkspace& workspace, const Case& c)
 Figures fullSync(const BenchWorkspace& workspace, const Case& c, const std::filesystem::path& document)
 {
     Figures f;
-    RendererWatch renderer(workspace.folder() / "watch.3dm");
-    HostProcess host(workspace.plugIn(), document);
-    if (!host.waitForPrompts(1, std::chrono::seconds(600)))
-        fail("rhinohost did not open the document:\n" + host.output());
+    LinkedHost linked(workspace, document);
+    HostProcess& host = linked.host();
     const uint64_t hostBefore = host.residentBytes();
     host.resetPeak();
-    const uint64_t rendererBefore = renderer.residentBytes();
-    const std::string name = document.filename().string();
+    const uint64_t rendererBefore = linked.renderer().residentBytes();
 
     const auto start = Clock::now();
-    host.command("Q7TidelinkStart");
-    // Given up once the host has finished the start and the scene has not changed for 20 s.
-    const auto done = renderer.waitFor(
-        name, [&](const RendererWatch::SceneTotals& s) { return s.triangles >= c.triangles(); },
-        [&](Clock::duration still) { return still > std::chrono::seconds(20) && host.prompts() >= 2; }, std::chrono::seconds(1800));
-    if (!done)
-        fail("the renderer never held the document's " + std::to_string(c.triangles()) +
-             " triangles (does Q7TidelinkStart send the model?):\n" + host.output());
-    f.seconds = secondsBetween(start, *done);
-    if (!host.waitForPrompts(2, std::chrono::seconds(600)))
-        fail("rhinohost did not finish the start:\n" + host.output());
+    f.seconds = secondsBetween(start, linked.startSync(c.triangles()));
     const uint64_t hostPeak = host.peakBytes();
     f.pluginGrowth = hostPeak > hostBefore ? hostPeak - hostBefore : 0;
     const uint64_t hostAfter = host.residentBytes();
     f.pluginRetained = hostAfter > hostBefore ? hostAfter - hostBefore : 0;
-    const uint64_t rendererPeak = renderer.peakBytes();
+    const uint64_t rendererPeak = linked.renderer().peakBytes();
     f.rendererGrowth = rendererPeak > rendererBefore ? rendererPeak - rendererBefore : 0;
-    const auto scene = renderer.scene(name);
-    if (scene->triangles != c.triangles())
-        fail("the renderer holds " + std::to_string(scene->triangles) + " triangles, not " + std::to_string(c.triangles()));
-    f.bytes = scene->meshBytes;
-    host.command("Q7TidelinkStop");
-    host.waitForPrompts(3, std::chrono::seconds(60));
+    const auto scene = linked.scene();
+    if (scene.triangles != c.triangles())
+        throw BenchFailure("the renderer holds " + std::to_string(scene.triangles) + " triangles, not " +
+                           std::to_string(c.triangles()));
+    f.bytes = scene.meshBytes;
+    linked.stopSync();
     return f;
 }
 
@@ -191,7 +169,7 @@ uint64_t number(const char* text, const char* option)
 } // namespace
 
 int main(int argc, char** argv)
-{
+try {
     uint64_t triangles = 1'000'000;
     int repeats = 3;
     bool keep = false;
@@ -263,4 +241,6 @@ int main(int argc, char** argv)
         text.replace(e, 2, "e");
     std::printf("full sync/transport at %s triangles: %.3f\n", text.c_str(), ratio100);
     return 0;
+} catch (const std::exception& e) {
+    fail(e.what());
 }
