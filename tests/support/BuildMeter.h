@@ -14,6 +14,11 @@
 
 namespace buildmeter {
 
+// Whether the meter processes Rhino's messages as it moves: Rhino 6's does not, so nothing (a
+// timer, an edit, a posted call) runs on the user-interface thread while a flush waits for its
+// worker.
+constexpr bool kPumpsMessages = Q7_RHINO_VERSION != 6;
+
 inline std::vector<rhinohost::MeterStep> record(const CRhinoDoc& doc)
 {
 #if Q7_RHINO_VERSION == 6

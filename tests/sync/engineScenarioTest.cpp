@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "BuildVersion.h"
 #include "DocumentBuilder.h"
 #include "RendererProcess.h"
 #include "SceneWriter.h"
@@ -143,7 +144,7 @@ TEST_F(EngineScenario, ALostAssociationStopsTheSessionThenSaysSo)
     EXPECT_EQ(count(calls, "DestroySession"), 1u);
     ASSERT_FALSE(r.questions.empty());
     // The message after the stop, then Send Model finds no session.
-    EXPECT_EQ(r.questions.front()["kind"], "MessageBoxW");
+    EXPECT_EQ(r.questions.front()["kind"], buildversion::kResultBoxKind);
     EXPECT_EQ(r.questions.front()["text"], "Q7The model association with the V7 Ireduz has been broken");
     EXPECT_EQ(r.printed().back(), "Not connected!");
     std::vector<std::string> names;

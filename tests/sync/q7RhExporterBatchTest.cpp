@@ -16,6 +16,8 @@
 
 #include <glib.h>
 
+#include "BuildMeter.h"
+#include "BuildVersion.h"
 #include "DocumentBuilder.h"
 #include "LogCapture.h"
 #include "logging/q7LogFormatters.h"
@@ -179,20 +181,24 @@ TEST_F(ExporterBatch, ShownObjectsOnlyAtTheFullSendAndAfterEachEdit)
     start();
     const std::string L = layer(L"L");
     const std::string Off = layer(L"Off");
-    EXPECT_EQ(nodes(), (std::map<std::string, size_t>{{L, 1}}));
+    // The builds for Rhino 7 and 6 do not test the layer's model visibility: the object on "Off"
+    // is shown throughout.
+    const bool layerTested = buildversion::kMajor >= 8;
+    using Nodes = std::map<std::string, size_t>;
+    EXPECT_EQ(nodes(), (layerTested ? Nodes{{L, 1}} : Nodes{{L, 1}, {Off, 1}}));
 
     setVisible(L"shown", false);
     idle();
-    EXPECT_EQ(nodes(), (std::map<std::string, size_t>{{L, 0}}));
+    EXPECT_EQ(nodes(), (layerTested ? Nodes{{L, 0}} : Nodes{{L, 0}, {Off, 1}}));
 
     setVisible(L"shown", true);
     setLayerModelVisible(L"Off", true);
     idle();
-    EXPECT_EQ(nodes(), (std::map<std::string, size_t>{{L, 1}, {Off, 1}}));
+    EXPECT_EQ(nodes(), (Nodes{{L, 1}, {Off, 1}}));
 
     setLayerModelVisible(L"Off", false);
     idle();
-    EXPECT_EQ(nodes(), (std::map<std::string, size_t>{{L, 1}, {Off, 0}}));
+    EXPECT_EQ(nodes(), (Nodes{{L, 1}, {Off, layerTested ? 0u : 1u}}));
 }
 
 TEST_F(ExporterBatch, TopGroupHiddenOrDeletedKeysByLayer)
@@ -327,6 +333,8 @@ TEST_F(ExporterBatch, RemovedMemberRebuildsItsDefinition)
 // out at the next idle turn; nothing is lost and nothing is sent twice.
 TEST_F(ExporterBatch, EditsDuringAFlushGoOutAtTheNextTurn)
 {
+    if (!buildmeter::kPumpsMessages)
+        GTEST_SKIP() << "the flush of this build processes no messages";
     meshes(3);
     start();
     const std::string L = layer(L"L");
@@ -456,8 +464,9 @@ ShownByMaterial documentShows(CRhinoDoc& doc, double cmPerUnit)
     CRhinoObjectIterator it(doc, CRhinoObjectIterator::normal_or_locked_objects,
                             CRhinoObjectIterator::active_and_reference_objects);
     for (CRhinoObject* object = it.First(); object; object = it.Next()) {
+        // The builds for Rhino 7 and 6 show objects of layers hidden in the model.
         const bool shownInModel = object->IsVisible() && object->Attributes().m_space != ON::no_space &&
-                                  object->ObjectLayer().ModelIsVisible();
+                                  (buildversion::kMajor < 8 || object->ObjectLayer().ModelIsVisible());
         if (!shownInModel || !isMeshable(*object))
             continue;
         if (const CRhinoInstanceObject* reference = CRhinoInstanceObject::Cast(object))
@@ -632,7 +641,8 @@ TEST_F(ExporterBatch, SeededRandomEditsEndWithTheRendererShowingTheDocument)
                 o.ObjectLayer().ModelIsVisible())
                 shown = &o;
         }
-        if (chance(0.3) && batch->isIdleSyncActive() && shown) {
+        // Edits during a flush need a flush that processes messages.
+        if (chance(0.3) && batch->isIdleSyncActive() && shown && buildmeter::kPumpsMessages) {
             edit.transformObject(*shown, ON_Xform::TranslationTransformation(0, 0, 1));
             // Held back by this holder, the worker keeps the flush pumping until the timer has
             // made its edits.
@@ -666,7 +676,7 @@ TEST_F(ExporterBatch, SeededRandomEditsEndWithTheRendererShowingTheDocument)
     for (int i = 0; i < 3 && batch->hasChanges(); ++i)
         idle();
     ASSERT_FALSE(batch->hasChanges());
-    EXPECT_GT(duringFlush, 0);
+    EXPECT_EQ(duringFlush > 0, buildmeter::kPumpsMessages);
 
     const ShownByMaterial expected = documentShows(doc, 0.1);
     const ShownByMaterial actual = rendererShows(documentDump());
@@ -679,9 +689,11 @@ TEST_F(ExporterBatch, SeededRandomEditsEndWithTheRendererShowingTheDocument)
         EXPECT_NEAR(a.centroids, e.centroids, 1e-3 * (1 + std::fabs(e.centroids)));
         EXPECT_NEAR(a.area, e.area, 1e-3 * (1 + e.area));
     }
-    for (const auto& [material, a] : actual)
-        if (!expected.count(material))
+    for (const auto& [material, a] : actual) {
+        if (!expected.count(material)) {
             EXPECT_EQ(a.triangles, 0u) << material;
+        }
+    }
 }
 
 } // namespace

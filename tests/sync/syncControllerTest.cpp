@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "BuildMeter.h"
 #include "DocumentBuilder.h"
 #include "ProcessRunner.h"
 #include "common/q7PlugInAccess.h"
@@ -105,6 +106,8 @@ TEST_F(SyncControllerSession, StartSendsTheModelAndStopClosesTheSession)
 // and the wait, and the session goes only when the flush has returned.
 TEST_F(SyncControllerSession, StopWhileAFlushPumpsLetsTheFlushEndFirst)
 {
+    if (!buildmeter::kPumpsMessages)
+        GTEST_SKIP() << "the flush of this build processes no messages";
     const struct {
         const char* what;
         std::function<void()> stop;
@@ -204,6 +207,8 @@ ON_Mesh grid(int n)
 // MaxBeginNode and its MaxEndNode.
 TEST_F(SyncControllerSession, CameraAndLightsNeverLandInsideAnOpenNode)
 {
+    if (!buildmeter::kPumpsMessages)
+        GTEST_SKIP() << "the flush of this build processes no messages";
     build.layer(L"L").light(L"lamp", ON::light_style::world_point_light).on(L"L");
     const ON_Mesh heavy = grid(40);
     for (int i = 0; i < 300; ++i)
