@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of outside input: scripts/fuzz.sh TARGET SECONDS [libFuzzer options]
-#   TARGET: wire, control, package, scene (fuzz/*Fuzz.cpp), several joined by commas, or all (each
-#   in turn, SECONDS each).
+#   TARGET: wire, control, package, scene, answers, update (fuzz/*Fuzz.cpp), several joined by
+#   commas, or all (each in turn, SECONDS each).
 # Builds build-fuzz/ with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer. Each run
 # starts from the target's corpus in fuzz/corpus/fuzz_TARGET and keeps what it finds in
 # build-fuzz/corpus/ (the repository's corpus is only read). A crash leaves its input in
@@ -11,13 +11,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 if [ $# -lt 2 ]; then
-  echo "usage: scripts/fuzz.sh wire|control|package|scene[,...]|all SECONDS [libFuzzer options]" >&2
+  echo "usage: scripts/fuzz.sh wire|control|package|scene|answers|update[,...]|all SECONDS [libFuzzer options]" >&2
   exit 2
 fi
 target=$1
 seconds=$2
 shift 2
-all=(wire control package scene)
+all=(wire control package scene answers update)
 if [ "$target" = all ]; then
   targets=("${all[@]}")
 else
@@ -42,9 +42,13 @@ for name in "${targets[@]}"; do
   mkdir -p "build-fuzz/corpus/$name"
   log="build-fuzz/fuzz_$name.log"
   echo "fuzz_$name: ${seconds} s"
+  # Q7Plugin logs every answer it refuses on standard error: the fuzzer keeps its own output and the
+  # sanitizers' reports, and drops the target's.
+  quiet=()
+  [ "$name" = answers ] && quiet=(-close_fd_mask=2)
   if ! "build-fuzz/bin/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-      -artifact_prefix="$root/build-fuzz/crashes/$name-" "$@" "build-fuzz/corpus/$name" "fuzz/corpus/fuzz_$name" \
-      >"$log" 2>&1; then
+      "${quiet[@]}" -artifact_prefix="$root/build-fuzz/crashes/$name-" "$@" "build-fuzz/corpus/$name" \
+      "fuzz/corpus/fuzz_$name" >"$log" 2>&1; then
     status=1
     tail -n 60 "$log"
     echo "fuzz_$name: CRASHED; the input is in build-fuzz/crashes/"

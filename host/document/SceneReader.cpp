@@ -315,9 +315,9 @@ void SceneBuild::documentSettings()
 
 void SceneBuild::deletions()
 {
-    for (const auto& [node, object] : m_deletedObjects)
-        edit(node, [&] {
-            m_editor.deleteObject(*object);
+    for (const auto& deleted : m_deletedObjects)
+        edit(deleted.first, [&] {
+            m_editor.deleteObject(*deleted.second);
             return 0;
         });
     auto deleteEntries = [&](const char* table, auto remove) {
