@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include "Signal.h"
 
 #include <algorithm>
@@ -117,30 +119,50 @@ TEST_P(ExecutorTest, EdgesAndChainsAreRespected)
     }
 }
 
+// Confines the process to one processor, as on a small machine, before its first executor: an
+// executor has its workers whatever the processors. (Each test runs in a process of its own.)
+void runOnOneProcessor()
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+}
+
 TEST_P(ExecutorTest, IndependentTasksRunAtTheSameTimeOnSeveralWorkers)
 {
     if (workers() == 1)
         GTEST_SKIP() << "one worker runs one task at a time";
-    // Each task waits until all of them have started: only possible with that many workers.
+    runOnOneProcessor();
+    // Each task waits until every task of both executors has started: only possible when each
+    // executor has as many workers as it was given.
     const int n = static_cast<int>(workers());
     std::mutex mutex;
     std::condition_variable arrived;
     int count = 0;
     std::atomic<int> met{0};
-    tf::Taskflow graph;
-    for (int i = 0; i < n; ++i) {
-        graph.emplace([&] {
-            std::unique_lock lock(mutex);
-            ++count;
-            arrived.notify_all();
-            if (arrived.wait_for(lock, kBound, [&] { return count == n; }))
-                ++met;
-        });
-    }
-    tf::Executor executor(workers());
-    tf::Future<void> future = executor.run(graph);
-    ASSERT_TRUE(finishes(future));
-    EXPECT_EQ(met, n);
+    tf::Taskflow graphs[2];
+    for (tf::Taskflow& graph : graphs)
+        for (int i = 0; i < n; ++i) {
+            graph.emplace([&] {
+                std::unique_lock lock(mutex);
+                ++count;
+                arrived.notify_all();
+                if (arrived.wait_for(lock, kBound, [&] { return count == 2 * n; }))
+                    ++met;
+            });
+        }
+    tf::Executor first(workers());
+    tf::Executor second(workers());
+    tf::Future<void> futures[] = {first.run(graphs[0]), second.run(graphs[1])};
+    for (auto& future : futures)
+        ASSERT_TRUE(finishes(future));
+    EXPECT_EQ(met, 2 * n);
 }
 
 TEST_P(ExecutorTest, ModuleCompletesOnlyWhenItsGraphHasAndObeysOuterEdges)

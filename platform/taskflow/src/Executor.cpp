@@ -2,12 +2,14 @@
 
 #include "GraphRun.h"
 
+#include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/task_arena.h>
 
 #include <dlfcn.h>
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -23,6 +25,50 @@ void keepTbbLoaded()
     (void)handle;
 }
 
+// oneTBB starts no more workers than the process has processors, unless told otherwise; an
+// executor promises its number of workers on any machine. While it lives, the limit is raised for
+// the executors alive together (each one's own thread takes a slot of its arena, so it needs one
+// worker fewer); the limit is never lowered, as oneTBB's workers outlive the executors anyway.
+class WorkerAllowance {
+public:
+    explicit WorkerAllowance(std::size_t workers) : workers_(workers - 1)
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        s.needed += workers_;
+        const std::size_t parallelism = s.needed + 1;
+        using tbb::global_control;
+        if (parallelism <= global_control::active_value(global_control::max_allowed_parallelism))
+            return;
+        // The new limit is in force before the old one goes: while both are, the lower one holds.
+        auto raised = std::make_unique<global_control>(global_control::max_allowed_parallelism, parallelism);
+        s.control = std::move(raised);
+    }
+    ~WorkerAllowance()
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        s.needed -= workers_;
+    }
+    WorkerAllowance(const WorkerAllowance&) = delete;
+    WorkerAllowance& operator=(const WorkerAllowance&) = delete;
+
+private:
+    struct State {
+        std::mutex mutex;
+        // guarded by mutex
+        std::size_t needed = 0;
+        std::unique_ptr<tbb::global_control> control;
+    };
+    static State& state()
+    {
+        static auto* s = new State; // never destroyed, like oneTBB's workers
+        return *s;
+    }
+
+    const std::size_t workers_;
+};
+
 } // namespace
 
 // The executor's own thread takes the runs one after another and drives each one inside an
@@ -31,7 +77,10 @@ void keepTbbLoaded()
 // anybody else.
 class Executor::Impl {
 public:
-    explicit Impl(std::size_t workers) : arena_(static_cast<int>(workers), 1), thread_([this] { serve(); }) {}
+    explicit Impl(std::size_t workers)
+        : allowance_(workers), arena_(static_cast<int>(workers), 1), thread_([this] { serve(); })
+    {
+    }
 
     ~Impl()
     {
@@ -90,6 +139,7 @@ private:
         }
     }
 
+    WorkerAllowance allowance_;
     tbb::task_arena arena_;
     std::mutex mutex_;
     std::condition_variable wake_;
