@@ -108,8 +108,13 @@ TEST_F(DocumentTest, ReplacingAnObjectNotifiesReplaceDeleteAndAddWithOneId)
         EXPECT_EQ(now.Id(), old.Id());
         EXPECT_TRUE(old.IsDeleted());
         EXPECT_EQ(CRhinoObject::FromId(local.RuntimeSerialNumber(), old.Id()), &now);
-        // The replacement takes the replaced object's place in the document's order.
+        // The replacement takes the replaced object's place in the document's order, and keeps
+        // it when an object before it is purged and the one after it is replaced too.
         EXPECT_EQ(iterated(local)[1], &now);
+        editor.purgeObject(*iterated(local)[0]);
+        const CRhinoObject& last =
+            editor.transformObject(*iterated(local)[1], ON_Xform::TranslationTransformation(0, 0, 1));
+        EXPECT_THAT(iterated(local), ElementsAre(&now, &last));
     }
 }
 

@@ -105,6 +105,9 @@ private:
     // Objects of the document's object table (not lights) in the order they were added; a
     // replaced object takes the place of the one it replaced. Guarded by m_lock.
     std::vector<CRhinoObject*> m_objectOrder;
+    // Where each object of m_objectOrder stands, so that replacing one (every move, every edit)
+    // does not search the whole table. Guarded by m_lock.
+    std::unordered_map<const CRhinoObject*, size_t> m_orderPositions;
     // The current object of every id: objects, block-definition members and lights; deleted
     // ones too. Guarded by m_lock.
     std::unordered_map<ON_UUID, CRhinoObject*> m_objectsById;

@@ -203,6 +203,37 @@ void DocumentAccess::store(CRhinoDoc& doc, std::unique_ptr<CRhinoObject> object)
     doc.m_objects.push_back(std::move(object));
 }
 
+void DocumentAccess::appendToOrder(CRhinoDoc& doc, CRhinoObject& object)
+{
+    doc.m_orderPositions[&object] = doc.m_objectOrder.size();
+    doc.m_objectOrder.push_back(&object);
+}
+
+void DocumentAccess::replaceInOrder(CRhinoDoc& doc, const CRhinoObject& old, CRhinoObject& replacement)
+{
+    const auto found = doc.m_orderPositions.find(&old);
+    if (found == doc.m_orderPositions.end())
+        return;
+    const size_t position = found->second;
+    doc.m_orderPositions.erase(found);
+    doc.m_objectOrder[position] = &replacement;
+    doc.m_orderPositions[&replacement] = position;
+}
+
+void DocumentAccess::removeFromOrder(CRhinoDoc& doc, const CRhinoObject& object)
+{
+    const auto found = doc.m_orderPositions.find(&object);
+    if (found == doc.m_orderPositions.end())
+        return;
+    const size_t position = found->second;
+    doc.m_orderPositions.erase(found);
+    auto& order = doc.m_objectOrder;
+    order.erase(order.begin() + static_cast<std::ptrdiff_t>(position));
+    // The objects after it move up by one.
+    for (size_t i = position; i < order.size(); ++i)
+        doc.m_orderPositions[order[i]] = i;
+}
+
 void DocumentAccess::setAttributes(CRhinoObject& object, const ON_3dmObjectAttributes& attributes)
 {
     object.m_attributeRecords.push_back(std::make_unique<CRhinoObjectAttributes>(attributes));

@@ -21,6 +21,10 @@ public:
     static std::shared_mutex& lock(const CRhinoDoc& doc) { return doc.m_lock; }
     static std::vector<CRhinoObject*>& objectOrder(CRhinoDoc& doc) { return doc.m_objectOrder; }
     static const std::vector<CRhinoObject*>& objectOrder(const CRhinoDoc& doc) { return doc.m_objectOrder; }
+    // Changes of the object order, with the document's lock held for writing.
+    static void appendToOrder(CRhinoDoc& doc, CRhinoObject& object);
+    static void replaceInOrder(CRhinoDoc& doc, const CRhinoObject& old, CRhinoObject& replacement);
+    static void removeFromOrder(CRhinoDoc& doc, const CRhinoObject& object);
     static std::unordered_map<ON_UUID, CRhinoObject*>& objectsById(CRhinoDoc& doc) { return doc.m_objectsById; }
     static const std::unordered_map<ON_UUID, CRhinoObject*>& objectsById(const CRhinoDoc& doc)
     {

@@ -123,7 +123,7 @@ CRhinoObject& DocumentEditor::storeObject(std::unique_ptr<CRhinoObject> object,
     DA::store(m_doc, std::move(object));
     std::unique_lock lock(DA::lock(m_doc));
     if (!definitionMember)
-        DA::objectOrder(m_doc).push_back(&added);
+        DA::appendToOrder(m_doc, added);
     DA::objectsById(m_doc)[added.Id()] = &added;
     return added;
 }
@@ -178,7 +178,7 @@ void DocumentEditor::purgeObject(const CRhinoObject& object)
     auto& target = const_cast<CRhinoObject&>(object);
     {
         std::unique_lock lock(DA::lock(m_doc));
-        std::erase(DA::objectOrder(m_doc), &target);
+        DA::removeFromOrder(m_doc, target);
         DA::objectsById(m_doc).erase(target.Id());
     }
     DA::setPurged(target);
@@ -215,8 +215,7 @@ CRhinoObject& DocumentEditor::replaceObject(const CRhinoObject& object, std::uni
     DA::store(m_doc, std::move(replacement));
     {
         std::unique_lock lock(DA::lock(m_doc));
-        auto& order = DA::objectOrder(m_doc);
-        std::replace(order.begin(), order.end(), &old, &added);
+        DA::replaceInOrder(m_doc, old, added);
         DA::objectsById(m_doc)[added.Id()] = &added;
     }
     // The replaced object lives on as a deleted one, as in Rhino's undo record.
