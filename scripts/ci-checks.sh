@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 # they run in the full script only.
 SANITIZE_THREAD_TARGETS="${SANITIZE_THREAD_TARGETS:-taskflow_tests q7PluginTests q7RendererTests}" \
   bash scripts/sanitize.sh thread
-# The scene reader is fuzzed by scripts/fuzz.sh only: clang 14 does not yet build the host's
-# document library (a lambda there captures a structured binding); its corpus is replayed by the
-# suite.
-bash scripts/fuzz.sh wire,control,package "${FUZZ_SECONDS:-5}"
+# A few seconds of the wire decoder and of what Q7Plugin reads from the renderer. The other targets
+# need the renderer or the host built again with clang, which would double this step; the suite
+# replays every target's corpus, and scripts/fuzz.sh all SECONDS fuzzes them all.
+bash scripts/fuzz.sh "${FUZZ_TARGETS:-wire,answers}" "${FUZZ_SECONDS:-5}"
