@@ -71,7 +71,9 @@ public:
         std::unique_lock lock(mutex_);
         if (connection_)
             connection_->shutdown();
-        idle_.wait(lock, [&] { return !connection_; });
+        // Every wait of the peer is bounded: a connection that does not end by then is a hang.
+        if (!idle_.wait_for(lock, 2 * kBound, [&] { return !connection_; }))
+            std::abort();
     }
 
 private:
