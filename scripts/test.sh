@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# Sets up, builds for Rhino 8, 7 and 6 (scripts/variants.sh) and runs the tests.
+# Sets up, builds for Rhino 8, 7 and 6 (scripts/variants.sh) and runs the tests of build/, every
+# test. build-r7/ and build-r6/ hold only the test programs compiled for their version (the
+# plug-in, the host that runs it and their tests); the programs of the stand-in platform, the
+# host's libraries and the renderer are the same in every build and run once, in build/.
+# Q7_TEST_BUILDS="build build-r7 build-r6" runs the tests of the three.
 # Windows need a display: without one the tests run under Xvfb.
 # A test runs once: one that fails counts as failed (the tests wait for events, never for time).
 # In CI (CI=true) the sanitizer and fuzz steps follow (scripts/ci-checks.sh).
+# Each step prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/variants.sh build
-jobs=$(nproc)
-ctest_args=(--output-on-failure -j"$jobs")
-# The builds for Rhino 7 and 6 are built; their tests join once their sync and export seams are
-# complete: Q7_TEST_BUILDS="build build-r7 build-r6" runs all three.
-Q7_TEST_BUILDS="${Q7_TEST_BUILDS:-build}" bash scripts/variants.sh test "${ctest_args[@]}"
+
+step() { # name command...
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "== $name: $((SECONDS - start)) s"
+}
+
+# CI builds build/ with line tables only, not full debug information: a third less compile time.
 if [ "${CI:-}" = true ]; then
-  bash scripts/ci-checks.sh
+  export MAIN_FLAGS="${MAIN_FLAGS:--O2 -g1}"
+fi
+step setup bash scripts/setup.sh
+step build bash scripts/variants.sh build
+Q7_TEST_BUILDS="${Q7_TEST_BUILDS:-build}" step tests bash scripts/variants.sh test --output-on-failure -j"$(nproc)"
+if [ "${CI:-}" = true ]; then
+  step ci-checks bash scripts/ci-checks.sh
 fi

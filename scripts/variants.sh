@@ -2,20 +2,27 @@
 # Builds and tests the plug-in for every Rhino version: build/ for Rhino 8, build-r7 and build-r6
 # beside it. build/ compiles everything; the other two reuse its stand-in platform, host libraries
 # and renderer (cmake/SharedBuild.cmake) and compile only the plug-in and the tests that depend on
-# the version.
+# the version. Those two are compiled with line tables only, not full debug information
+# (VARIANT_FLAGS, default "-O2 -g1": the same code as build/'s), which takes a heavy test file
+# about 40 % less time. MAIN_FLAGS, when set, replaces the optimisation and debug flags of build/
+# (CI sets "-O2 -g1").
 #
 #   bash scripts/variants.sh build                  configure and build the three
 #   bash scripts/variants.sh test [ctest args...]   run each build's tests, one build after the other
 #   bash scripts/variants.sh                        both
 #
-# Q7_TEST_BUILDS names the builds whose tests run (default: "build build-r7 build-r6").
-# CMAKE_BUILD_PARALLEL_LEVEL (default: the processor count) is the number of jobs the builds share.
+# Q7_TEST_BUILDS names the builds whose tests run (default: "build build-r7 build-r6"). Each build
+# runs the tests of the programs it compiled; a build in which CTest finds no test fails.
+# CMAKE_BUILD_PARALLEL_LEVEL (default: the processor count) is the number of jobs: build/ takes them
+# all, then the two other builds share them.
 # The tests run under Xvfb when there is no display. Set up the packages first (scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 build_type="${BUILD_TYPE:-RelWithDebInfo}"
+variant_flags="${VARIANT_FLAGS:--O2 -g1}"
+main_flags="${MAIN_FLAGS:-}"
 variants=(7 6)
 
 configure() { # folder version [cmake arguments...]
@@ -24,17 +31,27 @@ configure() { # folder version [cmake arguments...]
   cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DQ7_RHINO_VERSION="$version" "$@" >/dev/null
 }
 
+flags_of() { # optimisation and debug flags, or nothing for the build type's own
+  [ -n "$1" ] && [ "$build_type" != Debug ] || return 0
+  echo "-DCMAKE_C_FLAGS_${build_type^^}=$1 -DNDEBUG"
+  echo "-DCMAKE_CXX_FLAGS_${build_type^^}=$1 -DNDEBUG"
+}
+
 build_variants() {
-  configure build 8 -DQ7_SHARED_BUILD=
-  # What the other versions reuse comes first; then the rest of build/ and the two other builds
-  # share the processors.
-  cmake --build build --target q7_shared -- -j"$jobs"
+  local main=() flags=()
+  mapfile -t main < <(flags_of "$main_flags")
+  mapfile -t flags < <(flags_of "$variant_flags")
+  # Unset, build/ goes back to the build type's own flags.
+  [ ${#main[@]} -gt 0 ] || main=(-UCMAKE_C_FLAGS_"${build_type^^}" -UCMAKE_CXX_FLAGS_"${build_type^^}")
+  configure build 8 -DQ7_SHARED_BUILD= "${main[@]}"
+  # build/ first, with every job: the others reuse part of it.
+  cmake --build build -- -j"$jobs"
+  # Then the two others side by side, of the same size, so that they end together.
   for v in "${variants[@]}"; do
-    configure "build-r$v" "$v" -DQ7_SHARED_BUILD="$PWD/build"
+    configure "build-r$v" "$v" -DQ7_SHARED_BUILD="$PWD/build" "${flags[@]}"
   done
-  local split=$(( (jobs + 2) / 3 ))
+  local split=$(( jobs / 2 > 0 ? jobs / 2 : 1 ))
   local pids=() names=() failed=0
-  cmake --build build -- -j"$split" & pids+=($!); names+=(build)
   for v in "${variants[@]}"; do
     cmake --build "build-r$v" -- -j"$split" & pids+=($!); names+=("build-r$v")
   done
@@ -56,10 +73,12 @@ test_variants() { # ctest arguments
   read -r -a folders <<< "${Q7_TEST_BUILDS:-build ${variants[*]/#/build-r}}"
   for folder in "${folders[@]}"; do
     echo "== tests of $folder"
-    if ! (cd "$folder" && "${x[@]}" ctest "${args[@]}"); then
+    local start=$SECONDS
+    if ! (cd "$folder" && "${x[@]}" ctest --no-tests=error "${args[@]}"); then
       echo "variants: tests of $folder failed" >&2
       failed=1
     fi
+    echo "== tests of $folder: $((SECONDS - start)) s"
   done
   return $failed
 }
