@@ -9,6 +9,10 @@
 #include "rhinoSdkInstanceDefinition.h"
 #include "rhinoSdkInstanceObject.h"
 #include "rhinoSdkObject.h"
+#if Q7_RHINO_VERSION < 8
+#include "RhRdkCustomRenderMeshManager.h"
+#include "customRenderMeshes.h"
+#endif
 #include "sceneWalking.h"
 
 using sceneWalking::OnExit;
@@ -52,7 +56,7 @@ void Q7RhVisitorV2::visitInstanceDefinition(const CRhinoInstanceDefinition* defi
         if (!member || !sceneWalking::passesMemberFilter(*member))
             continue;
         const CRhinoInstanceObject* nested = CRhinoInstanceObject::Cast(member);
-        if (nested && !member->HasCustomRenderMeshes(static_cast<ON::mesh_type>(meshType), nullptr, 0, nullptr, nullptr))
+        if (nested && !sceneWalking::hasCustomRenderMeshes(doc, *member, static_cast<ON::mesh_type>(meshType)))
             visitInstance(nested);
         else
             visitObject(member);
@@ -63,6 +67,7 @@ void Q7RhVisitorV2::visitObject(const CRhinoObject* object)
 {
     const CDisplayPipelineAttributes* attributes =
         CRhinoDisplayAttrsMgr::FindDisplayAttrs(ON_StandardDisplayModeId::Rendered);
+#if Q7_RHINO_VERSION >= 8
     // Custom render-mesh providers know block instances only, outermost first.
     ON_SimpleArray<const CRhinoInstanceObject*> instances;
     for (const AncestryItem& item : ancestry) {
@@ -93,6 +98,27 @@ void Q7RhVisitorV2::visitObject(const CRhinoObject* object)
         const ON_Xform world = sceneWalking::product(transforms) * instance->InstanceTransform();
         meshCallback(*owner, ON_MeshWrapper(std::move(mesh)), MaterialIdentifier::of(material), world);
     }
+#else
+    // The manager fills a set of the object's meshes; an owner it does not know is skipped, and a
+    // mesh without a material of its own takes its owner's. The wrapper shares the set, so the
+    // borrowed mesh stays valid while the entry waits to be sent.
+    const std::shared_ptr<const IRhRdkCustomRenderMeshes> meshes = customRenderMeshes::of(doc, *object, attributes);
+    if (!meshes) {
+        visitMesh(object);
+        return;
+    }
+    for (int i = 0; i < meshes->Count(); ++i) {
+        const CRhinoObject* owner = meshes->Owner(i);
+        const ON_Mesh* mesh = meshes->Mesh(i);
+        if (!owner || !mesh)
+            continue;
+        const CRhRdkMaterial* given = meshes->Material(i);
+        const CRhRdkMaterial* material = resolveMaterial(*owner, given ? given : sceneWalking::objectMaterial(*owner));
+        const ON_Xform world = sceneWalking::product(transforms) * meshes->InstanceTransform(i);
+        meshCallback(*owner, ON_MeshWrapper(std::shared_ptr<const ON_Mesh>(meshes, mesh)),
+                     MaterialIdentifier::of(material), world);
+    }
+#endif
 }
 
 void Q7RhVisitorV2::getMeshes(const CRhinoObject* object)

@@ -3,17 +3,9 @@
 // Reads the object only; any thread that may read the document.
 #pragma once
 
-#include <mutex>
-
 class CRhinoObject;
 
 // A custom render-mesh provider answers for the object, or the object itself can be meshed into
 // any mesh type. The builds for Rhino 7 and 6 ask the host's custom render-mesh manager for the
 // active view's viewport; without an active view only the object's own answer counts.
 bool isMeshable(const CRhinoObject& object);
-
-#if Q7_RHINO_VERSION == 7
-// Serialises every use of the host's custom render-mesh manager in the Rhino 7 build, whose
-// manager is not safe to call from several threads at once.
-std::mutex& customRenderMeshMutex();
-#endif

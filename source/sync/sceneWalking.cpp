@@ -4,6 +4,9 @@
 #include "rhinoSdkDoc.h"
 #include "rhinoSdkLayer.h"
 #include "rhinoSdkObject.h"
+#if Q7_RHINO_VERSION < 8
+#include "customRenderMeshes.h"
+#endif
 
 namespace sceneWalking {
 
@@ -31,6 +34,18 @@ void obtainMeshes(const CRhinoObject& object, ON::mesh_type meshType, ON_SimpleA
         if (meshes.Count() > 0)
             return;
     }
+}
+
+bool hasCustomRenderMeshes(const CRhinoDoc* doc, const CRhinoObject& object, ON::mesh_type meshType)
+{
+#if Q7_RHINO_VERSION >= 8
+    (void)doc;
+    return object.HasCustomRenderMeshes(meshType, nullptr, 0, nullptr, nullptr);
+#else
+    // The manager knows render meshes only; the walkers ask for nothing else.
+    (void)meshType;
+    return customRenderMeshes::has(doc, object);
+#endif
 }
 
 bool passesMemberFilter(const CRhinoObject& member)

@@ -27,6 +27,11 @@ const ON_3dmObjectAttributes& effectiveAttributes(const CRhinoDoc* doc, const CR
 // stay empty. Creating meshes is the one change a walker makes to the document.
 void obtainMeshes(const CRhinoObject& object, ON::mesh_type meshType, ON_SimpleArray<const ON_Mesh*>& meshes);
 
+// Whether a provider makes render meshes of meshType for the object: Rhino 8 asks the object,
+// Rhino 7 and 6 the custom render mesh manager for the active view. Decides whether a nested
+// block instance is walked into or visited as an object.
+bool hasCustomRenderMeshes(const CRhinoDoc* doc, const CRhinoObject& object, ON::mesh_type meshType);
+
 // A definition member is walked when its layer is visible and shown in the model, and the
 // object and its attributes are visible.
 bool passesMemberFilter(const CRhinoObject& member);

@@ -21,6 +21,7 @@
 #include "export/q7RhinoExporterTf.h"
 #include "rhinoSdkMeshObject.h"
 #include "plugin/Q7TidelinkPlugin.h"
+#include "rhinoHost/CustomRenderMeshManager.h"
 #include "rhinoHost/RhinoHost.h"
 
 namespace fs = std::filesystem;
@@ -284,6 +285,62 @@ TEST_F(ExportDriver, ThePreviewShowsTheActiveView)
     rhinohost::setActiveDoc(nullptr);
 #else
     EXPECT_TRUE(previewWritten()) << "the document's own active view";
+#endif
+}
+
+} // namespace
+
+namespace {
+
+// Models of their own are exported by several workers at once, each asking for the custom render
+// meshes of its object, which reach the package. Rhino 7's custom render mesh manager is asked by
+// one thread at a time; Rhino 8 asks the objects themselves.
+TEST_F(ExportDriver, CustomRenderMeshesReachThePackageFromSeveralWorkers)
+{
+    constexpr int kPiped = 6;
+    ExportOptions o = options(2, false);
+    o.objects.clear();
+    build.view(L"Perspective", ON::perspective_view, true);
+    for (int i = 0; i < kPiped; ++i)
+        build.curve(L"piped " + std::to_wstring(i)).on(L"A");
+    build.done();
+    for (int i = 0; i < kPiped; ++i) {
+        const CRhinoObject& piped = build.object(L"piped " + std::to_wstring(i));
+        rhinohost::CustomRenderMeshSetup setup;
+        setup.provider = true;
+        setup.instances.push_back({piped.Id(), std::make_shared<const ON_Mesh>(triangle()), nullptr,
+                                   ON_Xform::TranslationTransformation(i, 0, 0)});
+        rhinohost::setCustomRenderMeshes(const_cast<CRhinoObject&>(piped), setup);
+        o.objects.insert(&piped);
+    }
+
+    // Each call of the manager lasts long enough for callers that do not take turns to meet.
+    rhinohost::resetCustomRenderMeshManagerRecord(std::chrono::milliseconds(2));
+    q7plugin::testing::setJournalEnabled(true);
+    q7plugin::testing::clearJournal();
+    {
+        Q7RhinoExporterTf driver(&doc);
+        driver.workerCount = 4;
+        driver.exportToQ7a(o);
+    }
+    const rhinohost::CustomRenderMeshManagerRecord record = rhinohost::customRenderMeshManagerRecord();
+    rhinohost::resetCustomRenderMeshManagerRecord();
+    std::vector<int> triangles;
+    for (const auto& entry : q7plugin::testing::journal())
+        if (entry.function == "MaxAddTriangles")
+            triangles.push_back(entry.args["triangleCount"]);
+    q7plugin::testing::setJournalEnabled(false);
+
+    // The curves have no meshes of their own; the document's other objects are boxes.
+    EXPECT_EQ(std::count(triangles.begin(), triangles.end(), 1), kPiped) << "each curve's custom mesh";
+    EXPECT_TRUE(readZip(target).readable);
+#if Q7_RHINO_VERSION >= 8
+    EXPECT_EQ(record.calls, 0);
+#else
+    EXPECT_GE(record.calls, 2 * kPiped) << "the meshable test and the walk of each object";
+#endif
+#if Q7_RHINO_VERSION == 7
+    EXPECT_EQ(record.mostCallersAtOnce, 1);
 #endif
 }
 

@@ -384,6 +384,33 @@ TEST_F(BucketTasks, PendingBucketsBecomeNodesAndEmptiedOnesStayEmpty)
     EXPECT_TRUE(triangles(scene, M).empty());
 }
 
+// Custom render meshes reach the renderer in place of the object's own; a provider that makes
+// nothing leaves the object's own mesh, and one that makes an empty set, nothing of a curve.
+TEST_F(BucketTasks, CustomRenderMeshesReachTheRenderer)
+{
+    rhinohost::CustomRenderMeshSetup piped;
+    piped.provider = true;
+    rhinohost::CustomRenderMeshSetup failing = piped;
+    failing.nullResult = true;
+    const rhinohost::CustomRenderMeshSetup empty = piped;
+    build.view(L"Perspective", ON::perspective_view, true).layer(L"L");
+    build.curve(L"piped").on(L"L").curve(L"nothing").on(L"L").customMeshes(empty).mesh(L"failing").on(L"L").customMeshes(failing);
+    build.done();
+    piped.instances.push_back({build.object(L"piped").Id(), std::make_shared<const ON_Mesh>(triangle()), nullptr,
+                               ON_Xform::IdentityTransformation});
+    rhinohost::setCustomRenderMeshes(const_cast<CRhinoObject&>(build.object(L"piped")), piped);
+    builder = std::make_unique<RhinoRenderBuilder>(&doc, session);
+    policy.builder = builder.get();
+    policy.session = session;
+    add(L"piped");
+    add(L"nothing");
+    add(L"failing");
+
+    const nlohmann::json scene = flush(1);
+    ASSERT_TRUE(scene.is_object());
+    EXPECT_EQ(triangles(scene, text(doc.m_layer_table[build.layerIndex(L"L")].Id())), (std::vector<int>{1, 12}));
+}
+
 // A task that throws closes its node, logs the node id and the reason, and keeps its bucket
 // pending; the other buckets are built, and the batch still reaches the renderer.
 TEST_F(BucketTasks, FailingTaskClosesItsNodeAndStaysPending)

@@ -25,6 +25,14 @@ const ON_Xform Tj = ON_Xform::DiagonalTransformation(2.0);
 const ON_Xform Tc = ON_Xform::TranslationTransformation(0, 1, 0);
 const ON_Xform I = ON_Xform::IdentityTransformation;
 
+// A custom mesh for which the provider gives no material: Rhino 8 resolves none (the document
+// default); Rhino 7 and 6 take the owner's own render material.
+#if Q7_RHINO_VERSION >= 8
+const wchar_t* const kOwnersMaterialUnlessGiven = L"<default>";
+#else
+const wchar_t* const kOwnersMaterialUnlessGiven = L"Provider";
+#endif
+
 enum class Walker { v2, v1 };
 enum class Start { object, instance, definition };
 
@@ -45,6 +53,8 @@ struct Case {
     std::wstring what;
     std::vector<Report> expected;
     bool dependsOnInstance = false;
+    // Rhino 7 and 6 ask the custom render mesh manager for the active view's viewport.
+    bool activeView = true;
 };
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -95,6 +105,8 @@ class SceneWalkers : public ::testing::TestWithParam<Case> {
 protected:
     std::vector<Report> walk(const Case& c, bool& dependsOnInstance)
     {
+        if (c.activeView)
+            build.view(L"Perspective", ON::perspective_view, true);
         c.build(build);
         build.done();
         std::vector<Report> reports;
@@ -187,7 +199,7 @@ std::vector<Case> cases()
               b.definition(L"I").instance(L"j", L"J", Tj).endDefinition();
               b.instance(L"i", L"I", Ti);
           },
-          Start::instance, L"i", {{L"owner", L"<default>", Ti * Tj * Tc, 3}}});
+          Start::instance, L"i", {{L"owner", kOwnersMaterialUnlessGiven, Ti * Tj * Tc, 3}}});
     both({"CustomMeshesSkipAnUnknownOwnerAndUseTheirOwnMaterial", Walker::v2,
           [](DocumentBuilder& b) {
               b.renderMaterial(L"Glass").mesh(L"owner");
@@ -204,6 +216,29 @@ std::vector<Case> cases()
               b.mesh(L"c").customMeshes(setup);
           },
           Start::object, L"c", {{L"c", L"<default>", I, 24}}});
+    // A provider that makes nothing leaves the object's own meshes in place.
+    both({"ProviderThatMakesNothingFallsBackToTheObjectsMeshes", Walker::v2,
+          [](DocumentBuilder& b) {
+              rhinohost::CustomRenderMeshSetup setup;
+              setup.provider = true;
+              setup.nullResult = true;
+              b.mesh(L"c").customMeshes(setup);
+          },
+          Start::object, L"c", {{L"c", L"<default>", I, 24}}});
+#if Q7_RHINO_VERSION < 8
+    // The manager answers for a viewport: without an active view the object's own meshes count.
+    {
+        Case c{"WithoutAnActiveViewTheObjectsOwnMeshes", Walker::v2,
+               [](DocumentBuilder& b) {
+                   b.mesh(L"owner");
+                   const ON_UUID owner = b.object(L"owner").Id();
+                   b.mesh(L"c").customMeshes(customSet(owner, Tc));
+               },
+               Start::object, L"c", {{L"c", L"<default>", I, 24}}};
+        c.activeView = false;
+        both(c);
+    }
+#endif
     both({"NestedInstanceWithCustomMeshesIsVisitedAsAnObject", Walker::v2,
           [](DocumentBuilder& b) {
               b.mesh(L"owner");
@@ -379,6 +414,32 @@ TEST(SceneWalkersFailures, DefinitionChainDeeperThanTheBoundIsCutWithAWarning)
     const auto lines = sink->last_formatted();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\"level100\""), std::string::npos) << lines[0];
+}
+
+// The continuous sync's entries are sent after the walk: a custom mesh must stay readable when
+// the provider has since let go of it.
+TEST(SceneWalkersCustomMeshes, EntriesKeepTheirMeshesAfterTheProviderLetsGo)
+{
+    CRhinoDoc doc;
+    DocumentBuilder build(doc);
+    build.view(L"Perspective", ON::perspective_view, true).mesh(L"owner").done();
+    rhinohost::CustomRenderMeshSetup setup = customSet(build.object(L"owner").Id(), Tc);
+    setup.instances.push_back({build.object(L"owner").Id(), std::make_shared<const ON_Mesh>(quad()), nullptr, I});
+    build.mesh(L"c").customMeshes(setup).done();
+    CRhinoObject& provided = const_cast<CRhinoObject&>(build.object(L"c"));
+    setup = {};
+
+    std::vector<MeshEntry> entries;
+    Q7RhVisitorV2 walker(ON::render_mesh, &doc);
+    walker.meshCallback = [&](const CRhinoObject& owner, ON_MeshWrapper mesh, MaterialIdentifier material,
+                              const ON_Xform& world) { entries.push_back({&owner, std::move(mesh), material, world}); };
+    walker.visitObject(&provided);
+    rhinohost::setCustomRenderMeshes(provided, rhinohost::CustomRenderMeshSetup{});
+
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].mesh.get()->m_V.Count(), 3);
+    EXPECT_EQ(entries[1].mesh.get()->m_V.Count(), 4);
+    EXPECT_EQ(entries[1].mesh.get()->m_F.Count(), 1);
 }
 
 // The wrapper reads its copy once it has one, and the copy has triangles only.

@@ -84,7 +84,7 @@ public:
     virtual ~IRhRdkCustomRenderMeshManager() = default;
 
     // Whether a provider makes render meshes for the object when the renderer rendererId renders
-    // the viewport. The manager is not thread-safe: callers on several threads take turns.
+    // the viewport. Rhino 7's manager is not thread-safe: callers on several threads take turns.
     virtual bool HasCustomRenderMeshes(const ON_Viewport& viewport, const CRhinoObject* object, const CRhinoDoc& doc,
                                        const ON_UUID& rendererId,
                                        const CDisplayPipelineAttributes* attributes = nullptr) const = 0;

@@ -75,6 +75,9 @@ public:
     // The meshes stay with the object. Runs on any thread.
     int CreateMeshes(ON::mesh_type meshType, const ON_MeshParameters& parameters, bool ignoreCustomMeshes = false) const;
 
+#if !defined(Q7_RHINO_VERSION) || Q7_RHINO_VERSION >= 8
+    // Rhino 8: the object answers for its custom render meshes itself (earlier versions ask the
+    // RDK's custom render mesh manager).
     // Whether a provider makes custom render meshes for the object (mesh type render or any).
     bool HasCustomRenderMeshes(ON::mesh_type meshType, const ON_Viewport* viewport = nullptr, unsigned int flags = 0,
                                const ON_UUID* plugInId = nullptr,
@@ -85,6 +88,7 @@ public:
         unsigned int flags = 0, const ON_UUID* plugInId = nullptr,
         const CDisplayPipelineAttributes* attributes = nullptr,
         std::shared_ptr<const RhRdk::CustomRenderMeshes::IRenderMeshes> previous = nullptr) const;
+#endif
 
     // The render material of a component (the default index: the whole object) for a renderer;
     // null when there is none. The whole object's follows its material source: from the object,

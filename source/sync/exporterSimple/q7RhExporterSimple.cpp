@@ -8,6 +8,10 @@
 #include "rhinoSdkInstanceDefinition.h"
 #include "rhinoSdkInstanceObject.h"
 #include "rhinoSdkObject.h"
+#if Q7_RHINO_VERSION < 8
+#include "RhRdkCustomRenderMeshManager.h"
+#include "sync/customRenderMeshes.h"
+#endif
 #include "sync/sceneWalking.h"
 
 using sceneWalking::OnExit;
@@ -49,7 +53,7 @@ void Q7RhVisitor::visitInstanceDefinition(const CRhinoInstanceDefinition* defini
         if (!member || !sceneWalking::passesMemberFilter(*member))
             continue;
         const CRhinoInstanceObject* nested = CRhinoInstanceObject::Cast(member);
-        if (nested && !member->HasCustomRenderMeshes(static_cast<ON::mesh_type>(meshType), nullptr, 0, nullptr, nullptr))
+        if (nested && !sceneWalking::hasCustomRenderMeshes(doc, *member, static_cast<ON::mesh_type>(meshType)))
             visitInstance(nested);
         else
             visitObject(member);
@@ -60,6 +64,7 @@ void Q7RhVisitor::visitObject(const CRhinoObject* object)
 {
     const CDisplayPipelineAttributes* attributes =
         CRhinoDisplayAttrsMgr::FindDisplayAttrs(ON_StandardDisplayModeId::Rendered);
+#if Q7_RHINO_VERSION >= 8
     ON_SimpleArray<const CRhinoInstanceObject*> instances;
     for (const CRhinoInstanceObject* instance : ancestry)
         instances.Append(instance);
@@ -88,6 +93,25 @@ void Q7RhVisitor::visitObject(const CRhinoObject* object)
         const ON_Xform world = sceneWalking::product(transforms) * instance->InstanceTransform();
         meshCallback(*owner, *mesh, material, world);
     }
+#else
+    // The manager fills a set of the object's meshes, which lives through the callbacks; an owner
+    // it does not know is skipped, and a mesh without a material of its own takes its owner's.
+    const std::shared_ptr<const IRhRdkCustomRenderMeshes> meshes = customRenderMeshes::of(doc, *object, attributes);
+    if (!meshes) {
+        visitMesh(object);
+        return;
+    }
+    for (int i = 0; i < meshes->Count(); ++i) {
+        const CRhinoObject* owner = meshes->Owner(i);
+        const ON_Mesh* mesh = meshes->Mesh(i);
+        if (!owner || !mesh)
+            continue;
+        const CRhRdkMaterial* given = meshes->Material(i);
+        const CRhRdkMaterial* material = resolveMaterial(*owner, given ? given : sceneWalking::objectMaterial(*owner));
+        const ON_Xform world = sceneWalking::product(transforms) * meshes->InstanceTransform(i);
+        meshCallback(*owner, *mesh, material, world);
+    }
+#endif
 }
 
 void Q7RhVisitor::getMeshes(const CRhinoObject* object)
