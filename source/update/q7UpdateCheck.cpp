@@ -104,7 +104,9 @@ UpdateInfo parseUpdateInfo()
     UpdateInfo info;
     try {
         const auto body = nlohmann::json::parse(UpdateResponseBody);
-        if (body.at("code").get<int>() != 0)
+        // Compared as a number: converting a code like 1e20 to an int first is undefined.
+        const auto& code = body.at("code");
+        if (!code.is_number() || code != 0)
             return info;
         const auto& data = body.at("data");
         info.canUpgrade = data.at("canUpgrade").get<bool>();
