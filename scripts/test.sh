@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds for Rhino 8, 7 and 6 (scripts/variants.sh) and runs the tests of build/, every
-# test. build-r7/ and build-r6/ hold only the test programs compiled for their version (the
+# Sets up, builds for Rhino 8, 7 and 6 (scripts/variants.sh) and runs the tests of the three:
+# build/ runs every test. build-r7/ and build-r6/ hold only the test programs compiled for their version (the
 # plug-in, the host that runs it and their tests); the programs of the stand-in platform, the
 # host's libraries and the renderer are the same in every build and run once, in build/.
-# Q7_TEST_BUILDS="build build-r7 build-r6" runs the tests of the three.
+# Q7_TEST_BUILDS chooses fewer ("build" runs only build/'s).
 # Windows need a display: without one the tests run under Xvfb.
 # A test runs once: one that fails counts as failed (the tests wait for events, never for time).
 # In CI (CI=true) the sanitizer and fuzz steps follow (scripts/ci-checks.sh).
@@ -24,7 +24,7 @@ if [ "${CI:-}" = true ]; then
 fi
 step setup bash scripts/setup.sh
 step build bash scripts/variants.sh build
-Q7_TEST_BUILDS="${Q7_TEST_BUILDS:-build}" step tests bash scripts/variants.sh test --output-on-failure -j"$(nproc)"
+Q7_TEST_BUILDS="${Q7_TEST_BUILDS:-build build-r7 build-r6}" step tests bash scripts/variants.sh test --output-on-failure -j"$(nproc)"
 if [ "${CI:-}" = true ]; then
   step ci-checks bash scripts/ci-checks.sh
 fi
