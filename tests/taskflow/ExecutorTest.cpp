@@ -216,6 +216,46 @@ TEST_P(ExecutorTest, ModuleCompletesOnlyWhenItsGraphHasAndObeysOuterEdges)
     EXPECT_NE(trace.startOf(40), -1);
 }
 
+// Plain memory handed from the caller to the first tasks, along edges and through a module to
+// the last, and back to the caller, on whichever workers they run: no locks, no atomics. Under
+// ThreadSanitizer a hand-over the executor does not order in code the tool can see is a report.
+TEST_P(ExecutorTest, WhatATaskWritesReachesItsSuccessorsAndTheCaller)
+{
+    constexpr int kWide = 16;
+    std::vector<int> input(kWide);
+    for (int i = 0; i < kWide; ++i)
+        input[i] = i + 1;
+    std::vector<int> doubled(kWide, 0);
+    std::vector<int> squared(kWide, 0);
+    long long sum = 0;
+
+    tf::Taskflow inner;
+    for (int i = 0; i < kWide; ++i)
+        inner.emplace([&, i] { squared[i] = doubled[i] * doubled[i]; });
+
+    tf::Taskflow graph;
+    tf::Task module = graph.composed_of(inner);
+    tf::Task total = graph.emplace([&] {
+        for (int value : squared)
+            sum += value;
+    });
+    module.precede(total);
+    for (int i = 0; i < kWide; ++i)
+        graph.emplace([&, i] { doubled[i] = 2 * input[i]; }).precede(module);
+
+    tf::Executor executor(workers());
+    for (int round = 0; round < 10; ++round) {
+        sum = 0;
+        tf::Future<void> future = executor.run(graph);
+        ASSERT_TRUE(finishes(future));
+        future.get();
+        // The sum of (2i)^2 for i = 1..16.
+        EXPECT_EQ(sum, 4 * kWide * (kWide + 1) * (2 * kWide + 1) / 6) << "round " << round;
+        for (int i = 0; i < kWide; ++i)
+            input[i] = i + 1;
+    }
+}
+
 TEST_P(ExecutorTest, EmptyGraphsCompleteAtOnce)
 {
     tf::Executor executor(workers());

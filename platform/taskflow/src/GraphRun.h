@@ -32,24 +32,38 @@ public:
 
 private:
     using FlowNode = tbb::flow::continue_node<tbb::flow::continue_msg>;
+
+    // One flow node and the hand-over of memory along its edges. oneTBB starts a body only after
+    // its predecessors' bodies have ended, but that ordering lives inside oneTBB, which
+    // ThreadSanitizer cannot see into. So each step says so itself: its body ends with a release
+    // store of `ended` and begins with an acquire load of each predecessor's, and what a task
+    // wrote is visibly written before its successors read it.
+    struct Step {
+        std::unique_ptr<FlowNode> node;
+        std::vector<const std::atomic<bool>*> after;
+        std::atomic<bool> ended{false};
+    };
     struct Ends {
-        FlowNode* in = nullptr;
-        FlowNode* out = nullptr;
+        Step* in = nullptr;
+        Step* out = nullptr;
     };
     struct Layout {
-        std::vector<FlowNode*> sources;
-        std::vector<FlowNode*> sinks;
+        std::vector<Step*> sources;
+        std::vector<Step*> sinks;
     };
 
     Layout layOut(Taskflow& taskflow, std::vector<const Taskflow*>& path);
-    FlowNode* makeWork(Node& node);
-    FlowNode* makeJoin();
+    Step* makeWork(Node& node);
+    Step* makeJoin();
+    static void link(Step& from, Step& to);
+    static void begin(const Step& step);
+    static void end(Step& step);
     void fail(std::exception_ptr error);
 
-    // The nodes are declared after the graph: they must go before it.
+    // The steps are declared after the graph: their nodes must go before it.
     tbb::flow::graph graph_;
-    std::vector<std::unique_ptr<FlowNode>> flowNodes_;
-    std::vector<FlowNode*> sources_;
+    std::vector<std::unique_ptr<Step>> steps_;
+    std::vector<Step*> sources_;
 
     std::atomic<bool> failed_{false};
     std::mutex errorMutex_;
