@@ -4,7 +4,8 @@
 // object refreshes the display itself: from setPosition at most once per 66 ms or at the end of
 // the range, from advance whenever a scaled step is made. With std::mutex, worker threads call
 // setPosition and advance, which only store the position under the lock; the user-interface
-// thread calls start, finish and refresh (start and finish while no worker reports).
+// thread calls start, finish and refresh. Workers may already report when start comes (a total
+// that only the work itself finds), so start sets the range under the lock too.
 #pragma once
 
 #include <algorithm>
@@ -25,6 +26,7 @@ public:
 
     void start(uint64_t lo, uint64_t hi, const std::wstring&) override
     {
+        std::lock_guard lock(mutex);
         lastRefresh = nowNs();
         minimum = lo;
         position = lo;
@@ -84,6 +86,7 @@ protected:
     void startUnscaled(uint64_t lo, uint64_t hi)
     {
         constexpr uint64_t kMeterMax = static_cast<uint64_t>(std::numeric_limits<int>::max());
+        std::lock_guard lock(mutex);
         lastRefresh = nowNs();
         minimum = lo;
         position = lo;

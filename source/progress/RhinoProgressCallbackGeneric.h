@@ -41,7 +41,10 @@ public:
 
     void finish() override
     {
-        this->position = this->maximum;
+        {
+            std::lock_guard lock(this->mutex);
+            this->position = this->maximum;
+        }
         refresh();
         doc->StatusBarProgressMeterEnd();
         RhinoApp().PumpMessage();
