@@ -80,6 +80,29 @@ TEST(PostedMessages, ReachTheWindowOnTheLoopThreadFromAnyThread)
     EXPECT_TRUE(PostMessageW(nullptr, WM_USER + 1, 0, 0)) << "a thread message goes nowhere";
 }
 
+// The poster keeps posting while the loop already takes its messages: each message is handed
+// from thread to thread while both run, and they arrive in the order they were posted.
+TEST(PostedMessages, PostedWhileTheLoopRunsArriveInOrder)
+{
+    constexpr WPARAM kCount = 50;
+    std::vector<WPARAM> received;
+    HWND hwnd = winsim::registerWindow([&](UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+        if (message == WM_USER)
+            received.push_back(wParam);
+        return 0;
+    });
+    std::thread poster([hwnd] {
+        for (WPARAM i = 0; i < kCount; ++i)
+            EXPECT_TRUE(PostMessageW(hwnd, WM_USER, i, 0));
+    });
+    const bool all = pumpUntil([&] { return received.size() == kCount; });
+    poster.join();
+    winsim::unregisterWindow(hwnd);
+    ASSERT_TRUE(all) << received.size() << " of " << kCount;
+    for (WPARAM i = 0; i < kCount; ++i)
+        EXPECT_EQ(received[i], i);
+}
+
 TEST(Windows, SetWindowTextReachesTheWindow)
 {
     std::wstring caption;

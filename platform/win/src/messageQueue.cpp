@@ -95,11 +95,19 @@ public:
 
     bool post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (!window(hwnd))
-            return false;
+        // GLib hands the source to the loop's thread under locks of its own, which the tools that
+        // check our threads cannot see; the message is made under our lock and read under it
+        // (onPosted), so the hand-over is ordered in our code as well.
+        PostedMessage* posted = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (!windows_.count(hwnd))
+                return false;
+            posted = new PostedMessage{hwnd, message, wParam, lParam};
+        }
         GSource* source = g_idle_source_new();
         g_source_set_priority(source, G_PRIORITY_DEFAULT);
-        g_source_set_callback(source, &MessageQueue::onPosted, new PostedMessage{hwnd, message, wParam, lParam},
+        g_source_set_callback(source, &MessageQueue::onPosted, posted,
                               [](gpointer p) { delete static_cast<PostedMessage*>(p); });
         g_source_attach(source, g_main_context_default());
         g_source_unref(source);
@@ -109,11 +117,13 @@ public:
 private:
     static gboolean onTimer(gpointer data)
     {
-        const UINT_PTR id = *static_cast<UINT_PTR*>(data);
+        UINT_PTR id = 0;
         Timer timer{};
         {
             auto& self = instance();
+            // The key was made under the lock, perhaps on another thread (see post).
             std::lock_guard lock(self.mutex_);
+            id = *static_cast<UINT_PTR*>(data);
             auto it = self.timers_.find(id);
             if (it == self.timers_.end())
                 return G_SOURCE_REMOVE;
@@ -130,10 +140,14 @@ private:
 
     static gboolean onPosted(gpointer data)
     {
-        const auto* msg = static_cast<PostedMessage*>(data);
+        PostedMessage msg{};
+        {
+            std::lock_guard lock(instance().mutex_);
+            msg = *static_cast<PostedMessage*>(data);
+        }
         // The window may have gone while the message waited; then it is dropped, as on Windows.
-        if (auto w = instance().window(msg->hwnd); w && w->proc)
-            w->proc(msg->message, msg->wParam, msg->lParam);
+        if (auto w = instance().window(msg.hwnd); w && w->proc)
+            w->proc(msg.message, msg.wParam, msg.lParam);
         return G_SOURCE_REMOVE;
     }
 
