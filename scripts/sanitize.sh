@@ -34,6 +34,12 @@ thread_targets=(${SANITIZE_THREAD_TARGETS:-taskflow_tests platform_tests q7Plugi
 # and the 4 GiB archive, which takes minutes under TSan.
 thread_excluded='^(Layering\.|UiText\.|TaskDialogBox\.WithoutTaskDialog|Fuzz\.|q7bench-|ZipWriter\.Zip64)|_NOT_BUILT$'
 
+# Left out of the address run: RendererConnections.RunningOutOfFileDescriptorsIsWaitedOut uses up
+# every file descriptor of the renderer on purpose, and UndefinedBehaviorSanitizer's vptr check then
+# needs one of its own to read the process's memory map, fails and reports a false alarm. The normal
+# suite and the thread run keep it.
+address_excluded='^RendererConnections\.RunningOutOfFileDescriptorsIsWaitedOut$'
+
 run_ctest() {
   local dir=$1; shift
   cd "$root/$dir"
@@ -57,7 +63,7 @@ for kind in "${kinds[@]}"; do
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export LSAN_OPTIONS="suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0"
-    run_ctest build-asan "${ctest_extra[@]}"
+    run_ctest build-asan -E "$address_excluded" "${ctest_extra[@]}"
     ;;
   thread)
     flags="-fsanitize=thread -fno-omit-frame-pointer"
