@@ -123,7 +123,9 @@ TEST_F(Messages, RefusedOperationsSayWhyInBothLanguages)
         {connectedNoView, nullptr, OpViewSyncOff, false, "Q7 Tidelink: View sync off!\n", nullptr, nullptr},
         {connectedNoView, nullptr, OpViewSyncOn, true, "", nullptr, nullptr},
         {on, nullptr, OpSync, true, "", nullptr, nullptr},
-        {on, nullptr, static_cast<SyncOperation>(8), false, "", nullptr, nullptr},
+        // An operation of no name: 0 is the one such value the enumeration can hold (its values
+        // span three bits, so 8 would be undefined).
+        {on, nullptr, static_cast<SyncOperation>(0), false, "", nullptr, nullptr},
     };
     for (const LANGID lang : {LANGID{1033}, LANGID{2052}}) {
         winsim::setSystemDefaultLangID(lang);

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -14,6 +16,36 @@ namespace {
 
 struct KernelObject {
     int fd = -1;
+};
+
+// The process's handle table: a handle stays in it from its creation to CloseHandle, so a handle
+// its creator never stores (one held for the life of the process) is still the process's own, as
+// on Windows. Never destroyed: handles may be closed while static objects are torn down.
+class HandleTable {
+public:
+    static HandleTable& instance()
+    {
+        static HandleTable* table = new HandleTable;
+        return *table;
+    }
+
+    HANDLE add(KernelObject* object)
+    {
+        const std::lock_guard lock(mutex_);
+        open_.insert(object);
+        return object;
+    }
+
+    // False for a handle that is not open.
+    bool remove(KernelObject* object)
+    {
+        const std::lock_guard lock(mutex_);
+        return open_.erase(object) == 1;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_set<KernelObject*> open_; // guarded by mutex_
 };
 
 std::filesystem::path objectFolder()
@@ -43,7 +75,7 @@ extern "C" HANDLE CreateMutexW(SECURITY_ATTRIBUTES*, BOOL, const wchar_t* name)
     if (!name || !*name) {
         // An unnamed mutex is private to this process: nothing to share.
         SetLastError(ERROR_SUCCESS);
-        return new KernelObject{};
+        return HandleTable::instance().add(new KernelObject{});
     }
     const std::string path = lockFileFor(name).string();
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -54,13 +86,13 @@ extern "C" HANDLE CreateMutexW(SECURITY_ATTRIBUTES*, BOOL, const wchar_t* name)
     const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::flock(fd, LOCK_SH);
     SetLastError(alone ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
-    return new KernelObject{fd};
+    return HandleTable::instance().add(new KernelObject{fd});
 }
 
 extern "C" BOOL CloseHandle(HANDLE handle)
 {
     auto* object = static_cast<KernelObject*>(handle);
-    if (!object)
+    if (!object || !HandleTable::instance().remove(object))
         return FALSE;
     if (object->fd >= 0)
         ::close(object->fd);
