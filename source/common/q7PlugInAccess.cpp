@@ -13,8 +13,12 @@ CQ7TidelinkPlugIn* plugInInstance() { return thePlugIn; }
 
 std::wstring getPlugInFolderPath()
 {
+    // No folder before the plug-in object is set, as for a plug-in Rhino does not know.
+    const CQ7TidelinkPlugIn* plugIn = plugInInstance();
+    if (!plugIn)
+        return {};
     ON_wString folder;
-    plugInInstance()->GetPlugInFolder(folder);
+    plugIn->GetPlugInFolder(folder);
     return std::wstring(folder.Array());
 }
 
