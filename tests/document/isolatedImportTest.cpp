@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 
 #include "DocumentFixture.h"
 #include "HostDocuments.h"
@@ -71,6 +72,10 @@ TEST_F(IsolatedImportTest, AnImporterThatFailsOrMisbehavesIsRefusedWithTheReason
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
+        // A sanitizer in the importer catches the fault itself and exits with its report instead
+        // of the signal.
+        if (std::string_view(c.model) == "crash" && !rhinoimport::ImportProcess::memoryLimited())
+            continue;
         const auto model = folder / "model.fbx";
         writeText(model, c.model);
         watcher.clear();

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include "ImportContext.h"
+#include "ImportProcess.h"
 #include "RhRdkDocument.h"
 #include "RhRdkFunctions.h"
 #include "RhRdkMaterial.h"
@@ -189,6 +190,8 @@ int importOutOfMemoryModelUnderALimit()
 
 TEST(ModelImporter, RefusesAFileThatAsksForTooMuchMemory)
 {
+    if (!rhinoimport::ImportProcess::memoryLimited())
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for a limit on the address space";
     EXPECT_EXIT(std::exit(importOutOfMemoryModelUnderALimit()), ::testing::ExitedWithCode(0), "");
 }
 
