@@ -67,7 +67,14 @@ function(q7_import_shared_targets shared_build)
                           "folder first (without Q7_SHARED_BUILD)")
     endif()
   endforeach()
+  get_property(before DIRECTORY PROPERTY IMPORTED_TARGETS)
   include(${shared_build}/q7SharedTargets.cmake)
+  # Their headers are searched as in the build that compiled them (-I, not the -isystem of an
+  # imported target): the same warnings, and a source that does not depend on the version
+  # preprocesses to the same text in both builds, so that ccache hands out that build's object.
+  get_property(after DIRECTORY PROPERTY IMPORTED_TARGETS)
+  list(REMOVE_ITEM after ${before})
+  set_property(TARGET ${after} PROPERTY SYSTEM OFF)
 
   file(STRINGS ${shared_build}/q7SharedRuntime.txt files)
   set(copies)

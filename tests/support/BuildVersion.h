@@ -1,31 +1,25 @@
 // What the Rhino version of this build has of its own, for the tests that assert it: the same
 // test runs in the builds for Rhino 8, 7 and 6 and expects that version's values.
+// Defined in BuildVersion.cpp, the one file of the tests' support compiled for the version: a test
+// that reads them compiles to the same object in every build.
 #pragma once
 
 #include <string>
 
-#ifndef Q7_RHINO_VERSION
-#error "tests are built with Q7_RHINO_VERSION (tests/CMakeLists.txt)"
-#endif
-
 namespace buildversion {
 
-constexpr int kMajor = Q7_RHINO_VERSION;
+extern const int kMajor;
 
 // The version quartet the stand-in host reports as this version.
-constexpr const char* kVersionQuartet =
-    kMajor == 6 ? "6.35.21222.17001" : kMajor == 7 ? "7.38.24338.17001" : "8.26.25349.19001";
+extern const char* const kVersionQuartet;
 
 // RhinoPlugInSdkServiceRelease of the plug-in's declaration.
-constexpr unsigned kSdkServiceRelease = kMajor == 6 ? 0x8C0467CDu : kMajor == 7 ? 0x8E007799u : 0x9000885Du;
+extern const unsigned kSdkServiceRelease;
 
 // The box of a renderer result code: on Rhino 8 MessageBoxW, whose caption starts with
 // "Rhinoceros 8 "; on 7 and 6 RhinoMessageBox with the title alone.
-inline const std::string kResultBoxKind = kMajor >= 8 ? "MessageBoxW" : "RhinoMessageBox";
-inline std::string resultBoxTitle(const std::string& title) { return kMajor >= 8 ? "Rhinoceros 8 " + title : title; }
-inline std::wstring resultBoxTitle(const std::wstring& title)
-{
-    return kMajor >= 8 ? L"Rhinoceros 8 " + title : title;
-}
+extern const std::string kResultBoxKind;
+std::string resultBoxTitle(const std::string& title);
+std::wstring resultBoxTitle(const std::wstring& title);
 
 } // namespace buildversion
