@@ -18,7 +18,9 @@ step() { # name command...
   echo "== $name: $((SECONDS - start)) s"
 }
 
-# CI builds build/ with line tables only, not full debug information: a third less compile time.
+# CI builds build/ with line tables only, not full debug information: a third less compile time,
+# and the flags of the builds for Rhino 7 and 6, which then take from ccache every file that
+# compiles alike for Rhino 8.
 if [ "${CI:-}" = true ]; then
   export MAIN_FLAGS="${MAIN_FLAGS:--O2 -g1}"
 fi
