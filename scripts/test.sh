@@ -18,11 +18,11 @@ step() { # name command...
   echo "== $name: $((SECONDS - start)) s"
 }
 
-# CI builds build/ with line tables only, not full debug information: a third less compile time,
-# and the flags of the builds for Rhino 7 and 6, which then take from ccache every file that
-# compiles alike for Rhino 8.
+# CI compiles all three builds at -O1 with line tables only: a heavy test file takes about 40 % less
+# time than at -O2 -g (the sanitizer builds test at -O1 too). With the same flags in all three, the
+# builds for Rhino 7 and 6 take from ccache every file that compiles alike for Rhino 8.
 if [ "${CI:-}" = true ]; then
-  export MAIN_FLAGS="${MAIN_FLAGS:--O2 -g1}"
+  export MAIN_FLAGS="${MAIN_FLAGS:--O1 -g1}" VARIANT_FLAGS="${VARIANT_FLAGS:--O1 -g1}"
 fi
 step setup bash scripts/setup.sh
 step build bash scripts/variants.sh build
