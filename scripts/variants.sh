@@ -5,8 +5,8 @@
 # the version. Those two are compiled with line tables only, not full debug information
 # (VARIANT_FLAGS, default "-O2 -g1": the same code as build/'s), which takes a heavy test file
 # about 40 % less time. MAIN_FLAGS, when set, replaces the optimisation and debug flags of build/
-# (CI sets "-O1 -g1" for all three); with the same flags in all three, ccache compiles once each file that does
-# not depend on the version (see the top-level CMakeLists.txt).
+# (CI sets "-O1 -g1" for all three); with the same flags in all three, ccache compiles once each
+# file that does not depend on the version (see the top-level CMakeLists.txt).
 #
 #   bash scripts/variants.sh build                  configure and build the three
 #   bash scripts/variants.sh test [ctest args...]   run each build's tests, one build after the other
