@@ -243,23 +243,6 @@ TEST_F(DocumentTest, TheCustomRenderMeshManagerFillsASetWithTheProvidersMeshes)
     EXPECT_EQ(onStack.Count(), 2);
 }
 
-TEST_F(DocumentTest, TheApplicationsProgressMeterKeepsARecord)
-{
-    std::vector<rhinohost::MeterStep> shown;
-    rhinohost::setApplicationMeterSink([&](const rhinohost::MeterStep& step) { shown.push_back(step); });
-    rhinohost::clearApplicationMeterRecord();
-    RhinoApp().StatusBarProgressMeterStart(10, 20, L"Run", true, true);
-    EXPECT_EQ(RhinoApp().StatusBarProgressMeterPos(5, false), 15);
-    RhinoApp().StatusBarProgressMeterEnd();
-    rhinohost::setApplicationMeterSink({});
-    const auto record = rhinohost::applicationMeterRecord();
-    EXPECT_EQ(record, (std::vector<rhinohost::MeterStep>{{rhinohost::MeterStep::started, 10, 20, 10, L"Run"},
-                                                         {rhinohost::MeterStep::moved, 10, 20, 15, L""},
-                                                         {rhinohost::MeterStep::ended, 10, 20, 15, L""}}));
-    EXPECT_EQ(shown, record);
-    EXPECT_TRUE(rhinohost::meterRecord(doc).empty()) << "no document's meter moved";
-}
-
 TEST_F(DocumentTest, TheProgressMeterKeepsARecord)
 {
     std::vector<rhinohost::MeterStep> shown;

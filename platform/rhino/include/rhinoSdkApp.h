@@ -26,15 +26,15 @@ public:
     // Processes pending user-interface work without waiting when there is none.
     bool PumpMessage();
 
-#if !defined(Q7_RHINO_VERSION) || Q7_RHINO_VERSION == 6
-    // Rhino 6: the status-bar progress meter is the application's (later versions give each
+    // Rhino 6 only: the status-bar progress meter is the application's (later versions give each
     // document its own). User-interface thread only. Start returns 1; Pos returns the new position
-    // (absolute, or moved by position when absolute is false).
+    // (absolute, or moved by position when absolute is false). Declared for every version, so that
+    // a source compiles to the same text whichever version it is built for; a host of Rhino 7 or 8
+    // has no such members and ends the process with a message naming the one called.
     int StatusBarProgressMeterStart(int lowerLimit, int upperLimit, const wchar_t* label = nullptr,
                                     bool embedLabel = true, bool showPercent = true);
     int StatusBarProgressMeterPos(int position, bool absolute = true);
     void StatusBarProgressMeterEnd();
-#endif
 };
 
 CRhinoApp& RhinoApp();

@@ -75,9 +75,10 @@ public:
     // The meshes stay with the object. Runs on any thread.
     int CreateMeshes(ON::mesh_type meshType, const ON_MeshParameters& parameters, bool ignoreCustomMeshes = false) const;
 
-#if !defined(Q7_RHINO_VERSION) || Q7_RHINO_VERSION >= 8
-    // Rhino 8: the object answers for its custom render meshes itself (earlier versions ask the
-    // RDK's custom render mesh manager).
+    // Rhino 8 and later: the object answers for its custom render meshes itself (earlier versions
+    // ask the RDK's custom render mesh manager). Declared for every version, so that a source
+    // compiles to the same text whichever version it is built for; a host of Rhino 7 or 6 has no
+    // such member and ends the process with a message naming it when one is called.
     // Whether a provider makes custom render meshes for the object (mesh type render or any).
     bool HasCustomRenderMeshes(ON::mesh_type meshType, const ON_Viewport* viewport = nullptr, unsigned int flags = 0,
                                const ON_UUID* plugInId = nullptr,
@@ -88,7 +89,6 @@ public:
         unsigned int flags = 0, const ON_UUID* plugInId = nullptr,
         const CDisplayPipelineAttributes* attributes = nullptr,
         std::shared_ptr<const RhRdk::CustomRenderMeshes::IRenderMeshes> previous = nullptr) const;
-#endif
 
     // The render material of a component (the default index: the whole object) for a renderer;
     // null when there is none. The whole object's follows its material source: from the object,

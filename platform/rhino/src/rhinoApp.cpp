@@ -6,6 +6,8 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace rhinohost {
@@ -70,6 +72,27 @@ bool CRhinoApp::PumpMessage()
         any = true;
     return any;
 }
+
+namespace rhinohost {
+
+void requireVersionMember(const char* member, int firstVersion, int lastVersion)
+{
+    const int version = rhinoMajorVersion();
+    if (version >= firstVersion && version <= lastVersion)
+        return;
+    const std::string versions = firstVersion == lastVersion ? "only in Rhino " + std::to_string(firstVersion)
+                                 : lastVersion >= kLatestVersion
+                                     ? "only in Rhino " + std::to_string(firstVersion) + " and later"
+                                     : "only in Rhino " + std::to_string(firstVersion) + " to " +
+                                           std::to_string(lastVersion);
+    std::fprintf(stderr, "rhinohost: %s is not a member of Rhino %d's SDK (%s): a plug-in built for Rhino %d "
+                         "must not call it\n",
+                 member, version, versions.c_str(), version);
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace rhinohost
 
 CRhinoApp& RhinoApp()
 {

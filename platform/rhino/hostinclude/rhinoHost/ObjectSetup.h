@@ -51,6 +51,13 @@ void setMeshing(CRhinoObject& object, const MeshingSetup& setup);
 MeshingSetup meshing(const CRhinoObject& object);
 void setCustomRenderMeshes(CRhinoObject& object, const CustomRenderMeshSetup& setup);
 CustomRenderMeshSetup customRenderMeshes(const CRhinoObject& object);
+// The object's custom render meshes as Rhino itself sees them, in every version (the display
+// draws them; the RDK's custom render mesh manager hands them out): whether a provider makes
+// meshes of that type for the object, and what it made (null: no provider, a provider that made
+// nothing, or a type other than render meshes).
+bool providesRenderMeshes(const CRhinoObject& object, ON::mesh_type meshType);
+std::shared_ptr<const RhRdk::CustomRenderMeshes::IRenderMeshes> providedRenderMeshes(const CRhinoObject& object,
+                                                                                     ON::mesh_type meshType);
 Selection selection(const CRhinoObject& object);
 
 } // namespace rhinohost

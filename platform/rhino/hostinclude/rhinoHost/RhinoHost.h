@@ -54,4 +54,12 @@ void setMainWindow(HWND hwnd, CWnd* wnd);
 int rhinoMajorVersion();
 std::wstring rhinoVersionQuartet();
 
+// The SDK's headers declare the members of every Rhino version, so that a plug-in's source
+// compiles to the same text for each; a member that only some versions have starts with this
+// check. In a host of another version it ends the process with a message naming the member: the
+// plug-in built for that version could not have called it (in Rhino it would not even load), so
+// the call is a fault of the plug-in, reported where it happens and never answered quietly.
+constexpr int kLatestVersion = 8;
+void requireVersionMember(const char* member, int firstVersion, int lastVersion);
+
 } // namespace rhinohost

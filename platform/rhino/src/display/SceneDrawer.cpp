@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "RhRdkMaterial.h"
+#include "rhinoHost/ObjectSetup.h"
 #include "rhinoHost/RenderContent.h"
 #include "rhinoSdkDoc.h"
 #include "rhinoSdkInstanceDefinition.h"
@@ -40,8 +41,8 @@ public:
                     drawObject(*member, placed, color, depth + 1);
             return;
         }
-        if (object.HasCustomRenderMeshes(ON::render_mesh)) {
-            const auto meshes = object.RenderMeshes(ON::render_mesh, nullptr, CRhRdkObjectAncestry());
+        if (rhinohost::providesRenderMeshes(object, ON::render_mesh)) {
+            const auto meshes = rhinohost::providedRenderMeshes(object, ON::render_mesh);
             if (meshes && !meshes->IsEmpty()) {
                 auto it = meshes->Iterator();
                 while (const auto* instance = it.Next())

@@ -3,6 +3,7 @@
 #include "DocumentAccess.h"
 #include "rhinoSdkInstanceObject.h"
 #include "rhinoHost/ObjectSetup.h"
+#include "rhinoHost/RhinoHost.h"
 #include "rhinoSdkLayerTable.h"
 
 namespace {
@@ -179,20 +180,34 @@ ON_BoundingBox CRhinoObject::SurfaceBoundingBox() const
 bool CRhinoObject::HasCustomRenderMeshes(ON::mesh_type meshType, const ON_Viewport*, unsigned int, const ON_UUID*,
                                          const CDisplayPipelineAttributes*) const
 {
-    const bool renderType =
-        meshType == ON::render_mesh || meshType == ON::any_mesh || meshType == ON::default_mesh;
-    return renderType && m_hasCustomRenderMeshes;
+    rhinohost::requireVersionMember("CRhinoObject::HasCustomRenderMeshes", 8, rhinohost::kLatestVersion);
+    return rhinohost::providesRenderMeshes(*this, meshType);
 }
 
 std::shared_ptr<const RhRdk::CustomRenderMeshes::IRenderMeshes> CRhinoObject::RenderMeshes(
-    ON::mesh_type meshType, const ON_Viewport* viewport, const CRhRdkObjectAncestry&, unsigned int flags,
-    const ON_UUID* plugInId, const CDisplayPipelineAttributes* attributes,
-    std::shared_ptr<const RhRdk::CustomRenderMeshes::IRenderMeshes>) const
+    ON::mesh_type meshType, const ON_Viewport*, const CRhRdkObjectAncestry&, unsigned int, const ON_UUID*,
+    const CDisplayPipelineAttributes*, std::shared_ptr<const RhRdk::CustomRenderMeshes::IRenderMeshes>) const
 {
-    if (!HasCustomRenderMeshes(meshType, viewport, flags, plugInId, attributes))
-        return nullptr;
-    return m_customRenderMeshes;
+    rhinohost::requireVersionMember("CRhinoObject::RenderMeshes", 8, rhinohost::kLatestVersion);
+    return rhinohost::providedRenderMeshes(*this, meshType);
 }
+
+namespace rhinohost {
+
+bool providesRenderMeshes(const CRhinoObject& object, ON::mesh_type meshType)
+{
+    const bool renderType =
+        meshType == ON::render_mesh || meshType == ON::any_mesh || meshType == ON::default_mesh;
+    return renderType && DocumentAccess::hasCustomRenderMeshes(object);
+}
+
+std::shared_ptr<const RhRdk::CustomRenderMeshes::IRenderMeshes> providedRenderMeshes(const CRhinoObject& object,
+                                                                                     ON::mesh_type meshType)
+{
+    return providesRenderMeshes(object, meshType) ? DocumentAccess::customRenderMeshes(object) : nullptr;
+}
+
+} // namespace rhinohost
 
 namespace rhinohost {
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "DocumentAccess.h"
+#include "rhinoHost/RhinoHost.h"
 #include "rhinoSdkApp.h"
 
 namespace rhinohost {
@@ -141,6 +142,7 @@ void setMeterSink(MeterSink sink)
 
 int CRhinoApp::StatusBarProgressMeterStart(int lowerLimit, int upperLimit, const wchar_t* label, bool, bool)
 {
+    rhinohost::requireVersionMember("CRhinoApp::StatusBarProgressMeterStart", 6, 6);
     auto& meter = rhinohost::applicationMeter();
     meter = {lowerLimit, upperLimit, lowerLimit};
     rhinohost::recordApplicationMeterStep(
@@ -150,6 +152,7 @@ int CRhinoApp::StatusBarProgressMeterStart(int lowerLimit, int upperLimit, const
 
 int CRhinoApp::StatusBarProgressMeterPos(int position, bool absolute)
 {
+    rhinohost::requireVersionMember("CRhinoApp::StatusBarProgressMeterPos", 6, 6);
     auto& meter = rhinohost::applicationMeter();
     meter.position = absolute ? position : meter.position + position;
     rhinohost::recordApplicationMeterStep({rhinohost::MeterStep::moved, meter.lower, meter.upper, meter.position, L""});
@@ -158,6 +161,7 @@ int CRhinoApp::StatusBarProgressMeterPos(int position, bool absolute)
 
 void CRhinoApp::StatusBarProgressMeterEnd()
 {
+    rhinohost::requireVersionMember("CRhinoApp::StatusBarProgressMeterEnd", 6, 6);
     const auto& meter = rhinohost::applicationMeter();
     rhinohost::recordApplicationMeterStep({rhinohost::MeterStep::ended, meter.lower, meter.upper, meter.position, L""});
 }

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "rhinoHost/CustomRenderMeshManager.h"
+#include "rhinoHost/ObjectSetup.h"
 #include "rhinoSdkDoc.h"
 #include "rhinoSdkObject.h"
-#include "RhRdkObjectAncestry.h"
 
 namespace {
 
@@ -38,24 +38,22 @@ public:
 
 class CustomRenderMeshManager : public IRhRdkCustomRenderMeshManager {
 public:
-    bool HasCustomRenderMeshes(const ON_Viewport& viewport, const CRhinoObject* object, const CRhinoDoc&,
-                               const ON_UUID& rendererId, const CDisplayPipelineAttributes* attributes) const override
+    bool HasCustomRenderMeshes(const ON_Viewport&, const CRhinoObject* object, const CRhinoDoc&, const ON_UUID&,
+                               const CDisplayPipelineAttributes*) const override
     {
         const CallerInside inside;
-        return object && object->HasCustomRenderMeshes(ON::render_mesh, &viewport, 0, &rendererId, attributes);
+        return object && rhinohost::providesRenderMeshes(*object, ON::render_mesh);
     }
 
-    bool CustomRenderMeshes(const ON_Viewport& viewport, const CRhinoObject* object, const CRhinoDoc& doc,
-                            const ON_UUID& rendererId, IRhRdkCustomRenderMeshes& meshes,
-                            const CDisplayPipelineAttributes* attributes) const override
+    bool CustomRenderMeshes(const ON_Viewport&, const CRhinoObject* object, const CRhinoDoc& doc, const ON_UUID&,
+                            IRhRdkCustomRenderMeshes& meshes, const CDisplayPipelineAttributes*) const override
     {
         const CallerInside inside;
         meshes.Clear();
         meshes.SetObject(object);
         if (!object)
             return false;
-        const auto provided =
-            object->RenderMeshes(ON::render_mesh, &viewport, CRhRdkObjectAncestry(), 0, &rendererId, attributes);
+        const auto provided = rhinohost::providedRenderMeshes(*object, ON::render_mesh);
         if (!provided)
             return false;
         auto instances = provided->Iterator();
