@@ -17,45 +17,12 @@ class RhinoProgressCallbackGeneric : public ProgressCallbackLargeNumber<M> {
 public:
     explicit RhinoProgressCallbackGeneric(CRhinoDoc* document) : doc(document) {}
 
-#if Q7_RHINO_VERSION == 6
-    // Rhino 6 has one meter, the application's, not one per document; it takes the range
-    // unscaled, and nothing here pumps Rhino's messages.
-    void start(uint64_t lo, uint64_t hi, const std::wstring& text) override
-    {
-        this->startUnscaled(lo, hi);
-        RhinoApp().StatusBarProgressMeterStart(static_cast<int>(lo), static_cast<int>(this->maximum), text.c_str(),
-                                               true, true);
-    }
-
-    void finish() override { RhinoApp().StatusBarProgressMeterEnd(); }
-
-    void showPosition(int pos) override { RhinoApp().StatusBarProgressMeterPos(pos, true); }
-#else
-    void start(uint64_t lo, uint64_t hi, const std::wstring& text) override
-    {
-        Base::start(lo, hi, text);
-        doc->StatusBarProgressMeterStart(static_cast<int>(lo), static_cast<int>(this->maximum), text.c_str(), true,
-                                         true);
-        RhinoApp().PumpMessage();
-    }
-
-    void finish() override
-    {
-        {
-            std::lock_guard lock(this->mutex);
-            this->position = this->maximum;
-        }
-        refresh();
-        doc->StatusBarProgressMeterEnd();
-        RhinoApp().PumpMessage();
-    }
-
-    void showPosition(int pos) override
-    {
-        doc->StatusBarProgressMeterPos(pos, true);
-        RhinoApp().PumpMessage();
-    }
-#endif
+    // The document's meter, with Rhino's messages pumped after each call. Rhino 6 has one meter,
+    // the application's, not one per document: it takes the range unscaled, and nothing here pumps
+    // Rhino's messages.
+    void start(uint64_t lo, uint64_t hi, const std::wstring& text) override;
+    void finish() override;
+    void showPosition(int pos) override;
 
     void refresh() override
     {

@@ -88,9 +88,8 @@ protected:
 
 private:
     void setIdentity(const CRhRdkMaterial& material, MaterialRecord& record) const;
-#if Q7_RHINO_VERSION >= 7
+    // Rhino 7 and later: the Rhino 6 build has no physically based materials and never calls it.
     void setPhysicallyBased(const ON_PhysicallyBasedMaterial& pbr, MaterialRecord& record) const;
-#endif
     void setBasic(const CRhRdkMaterial& material, const ON_Material& om, MaterialRecord& record) const;
     void setPlain(const CRhRdkMaterial& material, const ON_Material& om, MaterialRecord& record) const;
     void addTextures(const CRhRdkMaterial& material, const ON_Material& om, MaterialRecord& record) const;

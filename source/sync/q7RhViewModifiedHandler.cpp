@@ -31,8 +31,13 @@ ON_UUID plugInId() { return plugInInstance() ? plugInInstance()->PlugInID() : ON
 } // namespace
 
 #if Q7_RHINO_VERSION >= 7
+class Q7RhViewModifiedHandler::ViewWatch : public Q7RhViewModifiedHandlerImpl {
+public:
+    using Q7RhViewModifiedHandlerImpl::Q7RhViewModifiedHandlerImpl;
+};
+
 Q7RhViewModifiedHandler::Q7RhViewModifiedHandler(Q7RhExporterBatch* exporter)
-    : handler(new Q7RhViewModifiedHandlerImpl(plugInId())),
+    : handler(new ViewWatch(plugInId())),
       projectionState(std::make_unique<int>(kInitialProjectionState)), batch(exporter)
 {
     handler->holder = this;
@@ -60,8 +65,13 @@ void Q7RhViewModifiedHandler::disable()
 
 bool Q7RhViewModifiedHandler::isEnabled() const { return handler->IsRegistered() && handler->IsEnabled(); }
 #else
+class Q7RhViewModifiedHandler::ViewWatch : public Q7RhViewPoller {
+public:
+    using Q7RhViewPoller::Q7RhViewPoller;
+};
+
 Q7RhViewModifiedHandler::Q7RhViewModifiedHandler(Q7RhExporterBatch* exporter)
-    : handler(std::make_unique<Q7RhViewPoller>(this)),
+    : handler(std::make_unique<ViewWatch>(this)),
       projectionState(std::make_unique<int>(kInitialProjectionState)), batch(exporter)
 {
 }

@@ -14,11 +14,6 @@
 #include "rhinoSdk.h"
 
 class Q7RhExporterBatch;
-#if Q7_RHINO_VERSION >= 7
-class Q7RhViewModifiedHandlerImpl;
-#else
-class Q7RhViewPoller;
-#endif
 
 class Q7RhViewModifiedHandler {
 public:
@@ -41,12 +36,12 @@ public:
     void sendActiveViewCamera();
 
 private:
-#if Q7_RHINO_VERSION >= 7
-    std::unique_ptr<Q7RhViewModifiedHandlerImpl> handler;
-#else
-    // The Rhino 6 host has no view-modified notification: a poller watches the view instead.
-    std::unique_ptr<Q7RhViewPoller> handler;
-#endif
+    // What tells the holder of view changes: the host's view-modified notification handler
+    // (Q7RhViewModifiedHandlerImpl). The Rhino 6 host has no such notification: a poller
+    // (Q7RhViewPoller) watches the view instead. q7RhViewModifiedHandler.cpp defines it as the
+    // one of the build's Rhino version.
+    class ViewWatch;
+    std::unique_ptr<ViewWatch> handler;
     // 10: nothing sent on the entity path yet; 1: a two-point perspective went last; 0: another.
     std::unique_ptr<int> projectionState;
     Q7RhExporterBatch* batch;
