@@ -3,6 +3,10 @@
 
 #define Q7_DECLARATION extern "C" __attribute__((visibility("default")))
 
+// Defined here, in the plug-in's smallest source: a file that expands the compile time is compiled
+// anew in every build, never taken from the compiler cache.
+const char* const kBuildStamp = __DATE__ " " __TIME__;
+
 Q7_DECLARATION const wchar_t* RhinoPlugInName() { return kPlugInName; }
 Q7_DECLARATION const wchar_t* RhinoPlugInId() { return kPlugInIdText; }
 Q7_DECLARATION const char* RhinoPlugInVersion() { return kBuildStamp; }

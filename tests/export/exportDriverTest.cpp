@@ -11,6 +11,7 @@
 #include <fmt/chrono.h>
 #include <nlohmann/json.hpp>
 
+#include "BuildVersion.h"
 #include "DocumentBuilder.h"
 #include "Q7PluginTesting.h"
 #include "ProcessRunner.h"
@@ -278,14 +279,14 @@ TEST_F(ExportDriver, ThePreviewShowsTheActiveView)
         return std::find(zip.names.begin(), zip.names.end(), "icon.png") != zip.names.end();
     };
     rhinohost::setActiveDoc(nullptr);
-#if Q7_RHINO_VERSION == 6
-    EXPECT_FALSE(previewWritten()) << "no active document, so no active view";
-    rhinohost::setActiveDoc(&doc);
-    EXPECT_TRUE(previewWritten());
-    rhinohost::setActiveDoc(nullptr);
-#else
-    EXPECT_TRUE(previewWritten()) << "the document's own active view";
-#endif
+    if (buildversion::kMajor == 6) {
+        EXPECT_FALSE(previewWritten()) << "no active document, so no active view";
+        rhinohost::setActiveDoc(&doc);
+        EXPECT_TRUE(previewWritten());
+        rhinohost::setActiveDoc(nullptr);
+    } else {
+        EXPECT_TRUE(previewWritten()) << "the document's own active view";
+    }
 }
 
 } // namespace
@@ -334,14 +335,14 @@ TEST_F(ExportDriver, CustomRenderMeshesReachThePackageFromSeveralWorkers)
     // The curves have no meshes of their own; the document's other objects are boxes.
     EXPECT_EQ(std::count(triangles.begin(), triangles.end(), 1), kPiped) << "each curve's custom mesh";
     EXPECT_TRUE(readZip(target).readable);
-#if Q7_RHINO_VERSION >= 8
-    EXPECT_EQ(record.calls, 0);
-#else
-    EXPECT_GE(record.calls, 2 * kPiped) << "the meshable test and the walk of each object";
-#endif
-#if Q7_RHINO_VERSION == 7
-    EXPECT_EQ(record.mostCallersAtOnce, 1);
-#endif
+    if (buildversion::kMajor >= 8) {
+        EXPECT_EQ(record.calls, 0);
+    } else {
+        EXPECT_GE(record.calls, 2 * kPiped) << "the meshable test and the walk of each object";
+    }
+    if (buildversion::kMajor == 7) {
+        EXPECT_EQ(record.mostCallersAtOnce, 1);
+    }
 }
 
 } // namespace

@@ -15,9 +15,12 @@ namespace {
 
 const fs::path models = Q7_ASSIMP_MODELS;
 
+// The host built beside this program, for the same Rhino version.
+fs::path rhinohost() { return binaryFolder() / "rhinohost"; }
+
 ProcessResult runHost(const std::string& commands)
 {
-    return runProcess(Q7_RHINOHOST, {"--run", commands}, {}, {}, std::chrono::seconds(120));
+    return runProcess(rhinohost(), {"--run", commands}, {}, {}, std::chrono::seconds(120));
 }
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
@@ -76,7 +79,7 @@ TEST(RhinohostRender, ImportedModelSavesAsASceneThatReopensUnchanged)
         "Import " + quoted(models / "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb") + "; SaveAs " + quoted(first));
     ASSERT_EQ(imported.exitCode, 0) << imported.out << imported.err;
     const ProcessResult reopened =
-        runProcess(Q7_RHINOHOST, {"--doc", first.string(), "--run", "SaveAs " + quoted(second)}, {}, {},
+        runProcess(rhinohost(), {"--doc", first.string(), "--run", "SaveAs " + quoted(second)}, {}, {},
                    std::chrono::seconds(120));
     ASSERT_EQ(reopened.exitCode, 0) << reopened.out << reopened.err;
     const auto read = [](const fs::path& file) {
@@ -93,7 +96,7 @@ TEST(RhinohostRender, DocOfAModelFileImportsIt)
     TempDir dir("import");
     const fs::path picture = dir / "out.png";
     const ProcessResult result =
-        runProcess(Q7_RHINOHOST,
+        runProcess(rhinohost(),
                    {"--doc", (models / "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb").string(), "--run",
                     "CaptureView " + quoted(picture)},
                    {}, {}, std::chrono::seconds(120));
@@ -101,7 +104,7 @@ TEST(RhinohostRender, DocOfAModelFileImportsIt)
     EXPECT_EQ(PngFile::read(picture).width, 256);
 
     const ProcessResult refused = runProcess(
-        Q7_RHINOHOST, {"--doc", (models / "invalid/malformed.obj").string(), "--run", "CaptureView " + quoted(picture)},
+        rhinohost(), {"--doc", (models / "invalid/malformed.obj").string(), "--run", "CaptureView " + quoted(picture)},
         {}, {}, std::chrono::seconds(120));
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_NE(refused.out.find("malformed.obj: "), std::string::npos) << refused.out;

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "BuildVersion.h"
 #include "RhRdkFunctions.h"
 #include "WatchedDocument.h"
 #include "logging/q7RhinoLogFormatters.h"
@@ -145,11 +146,12 @@ TEST(Q7RhEventWatcher, AnObjectWithCustomRenderMeshesCountsAsMeshable)
     EXPECT_TRUE(w.marked(L"piped"));
 }
 
-#if Q7_RHINO_VERSION < 8
 // Rhino 7 and 6 ask the custom render-mesh manager for the active view's viewport: without an
 // active view only the object's own answer counts.
 TEST(Q7RhEventWatcher, WithoutAnActiveViewOnlyTheObjectsOwnMeshesCount)
 {
+    if (buildversion::kMajor >= 8)
+        GTEST_SKIP() << "Rhino 8's objects answer for their custom render meshes without a view";
     WatchedDocument w;
     w.recording();
     rhinohost::CustomRenderMeshSetup setup;
@@ -159,7 +161,6 @@ TEST(Q7RhEventWatcher, WithoutAnActiveViewOnlyTheObjectsOwnMeshesCount)
     EXPECT_FALSE(w.marked(L"piped"));
     EXPECT_TRUE(w.marked(L"mesh"));
 }
-#endif
 
 TEST(Q7RhEventWatcher, AttributeChangesRecordWhatChangesTheRenderedObject)
 {
@@ -269,17 +270,14 @@ TEST(Q7RhEventWatcher, AttributeChangesRecordWhatChangesTheRenderedObject)
         w.build.mesh(L"box").mesh(L"own").withMaterial(L"M").mesh(L"softened").edgeSoftening(0.5);
         w.recording();
         c.apply(w);
-#if Q7_RHINO_VERSION >= 8
-        EXPECT_EQ(w.changes.objects().size(), c.marked ? 1u : 0u);
-#else
         // Rhino 7 and 6 cannot compare render-mesh modifiers: every attribute change records.
-        EXPECT_EQ(w.changes.objects().size(), 1u);
-#endif
+        EXPECT_EQ(w.changes.objects().size(), c.marked || buildversion::kMajor < 8 ? 1u : 0u);
     }
 }
 
 TEST(Q7RhEventWatcher, LayerChangesRecordItsObjectsAndTheDefinitionsInUseOnIt)
 {
+    const bool rhino8 = buildversion::kMajor >= 8;
     const struct {
         const char* change;
         std::function<void(ON_Layer&)> apply;
@@ -287,20 +285,15 @@ TEST(Q7RhEventWatcher, LayerChangesRecordItsObjectsAndTheDefinitionsInUseOnIt)
         bool definitionsMarked;
     } cases[] = {
         {"material", [](ON_Layer& l) { l.SetRenderMaterialIndex(0); }, {L"fromLayer", L"fromParent"}, true},
-#if Q7_RHINO_VERSION >= 8
+        // Rhino 7 and 6 follow the layer's own visibility only.
         {"shown in the model",
          [](ON_Layer& l) { l.SetModelVisible(false); },
-         {L"fromLayer", L"fromObject", L"fromParent"},
-         true},
-        {"visible only", [](ON_Layer& l) { l.SetVisible(false); }, {}, true},
-#else
-        // Rhino 7 and 6 follow the layer's own visibility only.
-        {"shown in the model", [](ON_Layer& l) { l.SetModelVisible(false); }, {}, false},
+         rhino8 ? Names{L"fromLayer", L"fromObject", L"fromParent"} : Names{},
+         rhino8},
         {"visible only",
          [](ON_Layer& l) { l.SetVisible(false); },
-         {L"fromLayer", L"fromObject", L"fromParent"},
+         rhino8 ? Names{} : Names{L"fromLayer", L"fromObject", L"fromParent"},
          true},
-#endif
         {"visible and shown in the model",
          [](ON_Layer& l) {
              l.SetVisible(false);
@@ -357,10 +350,10 @@ TEST(Q7RhEventWatcher, AModifiedMaterialRecordsAllItsUsersAndItsRenderMaterial)
     EXPECT_EQ(w.lines(), std::vector<std::string>{"EventType:material_modified, MtlIndex:0"});
 }
 
-// Rhino 7 and 6 record every attribute change anyway.
-#if Q7_RHINO_VERSION >= 8
 TEST(Q7RhEventWatcher, AnObjectKeepingAMaterialModifiedByTheRunningCommandIsRecorded)
 {
+    if (buildversion::kMajor < 8)
+        GTEST_SKIP() << "Rhino 7 and 6 record every attribute change anyway";
     WatchedDocument w;
     w.build.material(L"M").mesh(L"own").withMaterial(L"M");
     w.recording();
@@ -378,7 +371,6 @@ TEST(Q7RhEventWatcher, AnObjectKeepingAMaterialModifiedByTheRunningCommandIsReco
     rhinohost::notifyEndCommand(command, context, CRhinoCommand::success);
     EXPECT_FALSE(renameOwn(L"after")) << "the command that changed the material has ended";
 }
-#endif
 
 TEST(Q7RhEventWatcher, AModifiedTextureMappingRecordsEveryObjectMappedWithItHiddenOnesToo)
 {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildVersion.h"
 #include "DocumentBuilder.h"
 #include "RhRdkDocument.h"
 #include "rhinoHost/DocumentEditor.h"
@@ -27,11 +28,7 @@ const ON_Xform I = ON_Xform::IdentityTransformation;
 
 // A custom mesh for which the provider gives no material: Rhino 8 resolves none (the document
 // default); Rhino 7 and 6 take the owner's own render material.
-#if Q7_RHINO_VERSION >= 8
-const wchar_t* const kOwnersMaterialUnlessGiven = L"<default>";
-#else
-const wchar_t* const kOwnersMaterialUnlessGiven = L"Provider";
-#endif
+const wchar_t* const kOwnersMaterialUnlessGiven = buildversion::kMajor >= 8 ? L"<default>" : L"Provider";
 
 enum class Walker { v2, v1 };
 enum class Start { object, instance, definition };
@@ -225,9 +222,8 @@ std::vector<Case> cases()
               b.mesh(L"c").customMeshes(setup);
           },
           Start::object, L"c", {{L"c", L"<default>", I, 24}}});
-#if Q7_RHINO_VERSION < 8
-    // The manager answers for a viewport: without an active view the object's own meshes count.
-    {
+    if (buildversion::kMajor < 8) {
+        // The manager answers for a viewport: without an active view the object's own meshes count.
         Case c{"WithoutAnActiveViewTheObjectsOwnMeshes", Walker::v2,
                [](DocumentBuilder& b) {
                    b.mesh(L"owner");
@@ -238,7 +234,6 @@ std::vector<Case> cases()
         c.activeView = false;
         both(c);
     }
-#endif
     both({"NestedInstanceWithCustomMeshesIsVisitedAsAnObject", Walker::v2,
           [](DocumentBuilder& b) {
               b.mesh(L"owner");
@@ -309,12 +304,11 @@ std::vector<Case> cases()
                   .endDefinition();
               b.instance(L"i", L"D");
           },
-#if Q7_RHINO_VERSION >= 8
-          Start::instance, L"i", {{L"shown", L"<default>", I}}});
-#else
           // Rhino 7 and 6 test the layer's own visibility only.
-          Start::instance, L"i", {{L"notInModel", L"<default>", I}, {L"shown", L"<default>", I}}});
-#endif
+          Start::instance, L"i",
+          buildversion::kMajor >= 8
+              ? std::vector<Report>{{L"shown", L"<default>", I}}
+              : std::vector<Report>{{L"notInModel", L"<default>", I}, {L"shown", L"<default>", I}}});
     // An object without a mesh of the asked type gets render, analysis, then preview meshes.
     for (auto [name, creatable, count] : {std::tuple{"CreatesRenderMeshes", ON::render_mesh, 1},
                                           {"CreatesAnalysisMeshes", ON::analysis_mesh, 1},

@@ -6,6 +6,7 @@
 
 #include <wx/checkbox.h>
 
+#include "BuildVersion.h"
 #include "DocumentBuilder.h"
 #include "ModalRecorder.h"
 #include "TempDir.h"
@@ -139,15 +140,15 @@ TEST_F(ExportSettings, ByDocTakesLockedButNotHiddenOrOffLayerObjects)
         .mesh(L"flag off").space(ON::no_space).mesh(L"on a page").space(ON::page_space)
         .mesh(L"off layer").on(L"Off").curve(L"curve").done();
     const DialogRun run = runDialog(doc, {L"Export All"});
-#if Q7_RHINO_VERSION >= 8
-    EXPECT_EQ(run.options.objects,
-              (std::set<const CRhinoObject*>{&build.object(L"plain"), &build.object(L"locked"), &build.object(L"on a page")}));
-#else
-    // Rhino 7 and 6 do not ask whether the layer is shown in the model.
-    EXPECT_EQ(run.options.objects,
-              (std::set<const CRhinoObject*>{&build.object(L"plain"), &build.object(L"locked"), &build.object(L"on a page"),
-                                             &build.object(L"off layer")}));
-#endif
+    if (buildversion::kMajor >= 8) {
+        EXPECT_EQ(run.options.objects, (std::set<const CRhinoObject*>{&build.object(L"plain"), &build.object(L"locked"),
+                                                                      &build.object(L"on a page")}));
+    } else {
+        // Rhino 7 and 6 do not ask whether the layer is shown in the model.
+        EXPECT_EQ(run.options.objects,
+                  (std::set<const CRhinoObject*>{&build.object(L"plain"), &build.object(L"locked"),
+                                                 &build.object(L"on a page"), &build.object(L"off layer")}));
+    }
 }
 
 TEST_F(ExportSettings, LayerWalkTakesSelectedSubTreesBelowVisibleLayersOnce)
@@ -168,12 +169,8 @@ TEST_F(ExportSettings, LayerWalkTakesSelectedSubTreesBelowVisibleLayersOnce)
         {{L"A", L"A1"}, {L"a", L"a1"}},
         // Below a hidden parent (hidden or off in the model) nothing is taken.
         {{L"H1"}, {}},
-#if Q7_RHINO_VERSION >= 8
-        {{L"M1"}, {}},
-#else
         // Rhino 7 and 6 test the layer's own visibility only.
-        {{L"M1"}, {L"m1"}},
-#endif
+        {{L"M1"}, buildversion::kMajor >= 8 ? std::vector<std::wstring>{} : std::vector<std::wstring>{L"m1"}},
         {{L"A2x"}, {}},
     };
     for (const Case& c : cases) {
