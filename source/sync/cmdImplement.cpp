@@ -16,6 +16,8 @@
 #include "logging/q7Logging.h"
 #include "namedViews.h"
 #include "plugin/Q7TidelinkPlugin.h"
+#include "q7RhExporterBatch.h"
+#include "q7RhViewModifiedHandler.h"
 #include "rendererQueries.h"
 #include "ui/Q7CWxDialog.h"
 #include "update/q7SettingsPanel.h"

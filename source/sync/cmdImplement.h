@@ -14,9 +14,12 @@
 #include "Q7Plugin.h"
 #include "SyncState.h"
 #include "q7RhEventWatcher.h"
-#include "q7RhExporterBatch.h"
-#include "q7RhViewModifiedHandler.h"
 #include "rhinoSdk.h"
+
+// Held by pointer: the commands that include this header need neither the batch exporter's task
+// graph nor the view-sync holder.
+class Q7RhExporterBatch;
+class Q7RhViewModifiedHandler;
 
 class SyncController {
 public:

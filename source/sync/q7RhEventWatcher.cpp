@@ -19,6 +19,7 @@
 #include "opennurbs_edge_softening.h"
 #include "opennurbs_shut_lining.h"
 #include "opennurbs_thickening.h"
+#include "q7RhExporterBatch.h"
 #include "syncStatistics.h"
 
 namespace {

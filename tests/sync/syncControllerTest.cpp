@@ -27,6 +27,7 @@
 #include "sync/SessionWriteLock.h"
 #include "sync/SyncState.h"
 #include "sync/cmdImplement.h"
+#include "sync/q7RhExporterBatch.h"
 #include "timers/Q7RhTimerUtil.h"
 #include "winSim.h"
 
