@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 #include <system_error>
 
+#include "fmtExternTemplates.h"
 #include "windows.h"
 
 // A shared helper below the plug-in: it converts with the system's own UTF-8 conversion and logs

@@ -2,6 +2,7 @@
 
 #include "MemoryUsage.h"
 #include "PackageReader.h"
+#include "common/fmtExternTemplates.h"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>

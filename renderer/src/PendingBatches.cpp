@@ -1,5 +1,7 @@
 #include "PendingBatches.h"
 
+#include "common/fmtExternTemplates.h"
+
 #include <spdlog/spdlog.h>
 
 namespace v7ireduz {

@@ -1,5 +1,6 @@
 #include "ProjectMetadataStore.h"
 
+#include "common/fmtExternTemplates.h"
 #include "q7wire/AtomicFile.h"
 #include "q7wire/Nesting.h"
 

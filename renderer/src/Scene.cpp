@@ -1,5 +1,7 @@
 #include "Scene.h"
 
+#include "common/fmtExternTemplates.h"
+
 #include <algorithm>
 #include <spdlog/spdlog.h>
 

@@ -2,6 +2,7 @@
 
 #include "ControlRequests.h"
 #include "PendingBatches.h"
+#include "common/fmtExternTemplates.h"
 #include "q7wire/BoundedReader.h"
 #include "q7wire/Frames.h"
 #include "q7wire/OpDecoder.h"

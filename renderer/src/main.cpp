@@ -4,6 +4,7 @@
 #include "RendererOptions.h"
 #include "SceneStore.h"
 #include "Server.h"
+#include "common/fmtExternTemplates.h"
 #include "q7wire/UserSecret.h"
 
 #include <csignal>

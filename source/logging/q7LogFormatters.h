@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "common/fmtExternTemplates.h"
 #include "opennurbs.h"
 #include "rhinoSdkCommand.h"
 

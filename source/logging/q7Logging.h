@@ -6,6 +6,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "common/fmtExternTemplates.h"
+
 // Set up the log at load, before any other log call. Throws when the file cannot be opened.
 void configureLogging(const std::string& path);
 // Stops the periodic flusher, flushes and drops every logger. After it, log calls write nothing.

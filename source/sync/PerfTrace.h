@@ -6,6 +6,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "common/fmtExternTemplates.h"
+
 class PerfTrace {
 public:
     explicit PerfTrace(const char* scopeLabel) : label(scopeLabel), begin(std::chrono::steady_clock::now()) {}
