@@ -7,7 +7,24 @@
 #include "mfcHost.h"
 #include "winSim.h"
 
+// Set in a build with AddressSanitizer (GCC defines __SANITIZE_ADDRESS__, clang answers
+// __has_feature), whose leak checker runs at exit.
+#if defined(__SANITIZE_ADDRESS__)
+#define Q7_LEAK_CHECK_AT_EXIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define Q7_LEAK_CHECK_AT_EXIT 1
+#endif
+#endif
+
 namespace {
+
+constexpr bool kLeakCheckAtExit =
+#ifdef Q7_LEAK_CHECK_AT_EXIT
+    true;
+#else
+    false;
+#endif
 
 template <typename T>
 T readExport(void* handle, const char* name, const std::filesystem::path& file)
@@ -91,11 +108,18 @@ void LoadedPlugIn::unload()
     closeLibrary();
 }
 
+void LoadedPlugIn::unloadAtExit()
+{
+    keepMapped_ = kLeakCheckAtExit;
+    unload();
+}
+
 void LoadedPlugIn::closeLibrary()
 {
     void* handle = handle_;
     handle_ = nullptr;
     app_ = nullptr;
     registration_ = {};
-    ::dlclose(handle);
+    if (!keepMapped_)
+        ::dlclose(handle);
 }

@@ -33,6 +33,10 @@ public:
     // Throws std::runtime_error naming the file and the problem; nothing stays loaded then.
     void load(const std::filesystem::path& file);
     void unload();
+    // As unload(), when the host exits. In a build with the leak checker the library stays mapped:
+    // the check runs at the very end of the process and can name the plug-in's frames only while
+    // its code is still there. Its static objects are then destroyed by the exit itself.
+    void unloadAtExit();
 
     bool isLoaded() const { return handle_ != nullptr; }
     CRhinoPlugIn* plugIn() const { return registration_.plugIn; }
@@ -48,6 +52,7 @@ private:
     CWinApp* app_ = nullptr;
     bool appStarted_ = false;
     bool plugInLoaded_ = false;
+    bool keepMapped_ = false;
     rhinohost::ModuleRegistration registration_;
     PlugInDeclaration declaration_;
 };

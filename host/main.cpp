@@ -200,7 +200,7 @@ int main(int argc, char** argv)
     documents.close();
     for (auto it = plugIns.rbegin(); it != plugIns.rend(); ++it) {
         loop.removeApplication((*it)->application());
-        (*it)->unload();
+        (*it)->unloadAtExit();
     }
     winsim::unregisterWindow(mainWindow.m_hWnd);
     return exitCode;

@@ -2,6 +2,7 @@
 #include "windows.h"
 
 #include <dlfcn.h>
+#include <filesystem>
 #include <string>
 
 
@@ -18,6 +19,15 @@ std::string utf8Path(const wchar_t* path)
     return out;
 }
 
+// The system folder: the folder of this library, where the system's own modules lie beside it.
+std::filesystem::path systemFolder()
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&systemFolder), &info) == 0 || !info.dli_fname)
+        return {};
+    return std::filesystem::path(info.dli_fname).parent_path();
+}
+
 } // namespace
 
 extern "C" HMODULE LoadLibraryW(const wchar_t* fileName)
@@ -26,7 +36,17 @@ extern "C" HMODULE LoadLibraryW(const wchar_t* fileName)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    void* handle = ::dlopen(utf8Path(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string file = utf8Path(fileName);
+    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A bare name is searched for along the library path first, then in the system folder. The
+    // loader would find the system folder only through the run path of the library that calls
+    // dlopen, and an interposed dlopen (a sanitizer's) makes that caller another library: the
+    // system folder is therefore looked in by its own path.
+    if (!handle && file.find('/') == std::string::npos) {
+        const std::filesystem::path folder = systemFolder();
+        if (!folder.empty())
+            handle = ::dlopen((folder / file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (!handle)
         SetLastError(ERROR_FILE_NOT_FOUND);
     return static_cast<HMODULE>(handle);
