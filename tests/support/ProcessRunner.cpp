@@ -15,6 +15,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A child built with a sanitizer runs a few times slower. The time-outs here only bound a child
+// that hangs, they measure nothing, so they stretch alike.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlowdown = 3;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
+Clock::time_point deadlineAfter(std::chrono::seconds timeout) { return Clock::now() + kSlowdown * timeout; }
+
 std::vector<std::string> environmentWith(const std::map<std::string, std::string>& extra)
 {
     std::vector<std::string> env;
@@ -87,7 +97,7 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
         [[maybe_unused]] auto n = ::write(inFd, input.data(), input.size());
     ::close(inFd);
     ProcessResult result;
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = deadlineAfter(timeout);
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     int open = 2;
     while (open > 0 && Clock::now() < deadline) {
@@ -158,7 +168,7 @@ void RunningProcess::drain(int timeoutMs)
 
 bool RunningProcess::waitForOutput(const std::string& text, std::chrono::seconds timeout)
 {
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = deadlineAfter(timeout);
     while (out_.find(text) == std::string::npos) {
         if (Clock::now() >= deadline)
             return false;
@@ -184,7 +194,7 @@ int RunningProcess::close(std::chrono::seconds timeout)
     in_ = -1;
     if (pid_ <= 0)
         return -1;
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = deadlineAfter(timeout);
     int status = 0;
     while (Clock::now() < deadline) {
         drain(20);

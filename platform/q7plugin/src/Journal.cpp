@@ -52,13 +52,19 @@ void Journal::record(uint64_t order, std::string_view function, uint64_t session
 {
     testing::JournalEntry entry{order, static_cast<long>(::gettid()), session, std::string(function), syncMode,
                                 std::move(args), result};
-    std::lock_guard lock(mutex_);
+    // The line is made before the lock: an export's workers record mesh arrays of thousands of
+    // values at once, and only the write itself needs to take turns.
+    std::string text;
     if (file_) {
         const nlohmann::json line = {{"order", entry.order},   {"thread", entry.thread}, {"session", entry.session},
                                      {"function", entry.function}, {"syncMode", entry.syncMode},
                                      {"args", entry.args},     {"result", entry.result}};
-        const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        std::fprintf(file_, "%s\n", text.c_str());
+        text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        text += '\n';
+    }
+    std::lock_guard lock(mutex_);
+    if (file_) {
+        std::fwrite(text.data(), 1, text.size(), file_);
         std::fflush(file_);
     }
     if (memory_) {
