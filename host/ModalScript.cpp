@@ -23,7 +23,7 @@ std::optional<int> answerValue(const nlohmann::json& value)
     return std::nullopt;
 }
 
-std::string utf8(const std::wstring& text) { return ON_String(ON_wString(text)).str(); }
+std::string narrowText(const std::wstring& text) { return ON_String(ON_wString(text)).str(); }
 
 } // namespace
 
@@ -91,13 +91,13 @@ int ModalScript::answer(const winsim::ModalQuestion& question)
         value = winsim::defaultAnswer(question.flags);
     }
     if (record_) {
-        nlohmann::json entry = {{"kind", question.kind},   {"text", utf8(question.text)},
-                                      {"title", utf8(question.title)}, {"flags", question.flags},
+        nlohmann::json entry = {{"kind", question.kind},   {"text", narrowText(question.text)},
+                                      {"title", narrowText(question.title)}, {"flags", question.flags},
                                       {"answer", value}};
         for (const auto& [name, detail] : question.details)
-            entry[name] = utf8(detail);
+            entry[name] = narrowText(detail);
         if (question.answerText && !question.answerText->empty())
-            entry["answerText"] = utf8(*question.answerText);
+            entry["answerText"] = narrowText(*question.answerText);
         *record_ << entry.dump() << '\n';
         record_->flush();
     }
@@ -119,8 +119,8 @@ int ModalScript::askUser(const winsim::ModalQuestion& question)
     default: break;
     }
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
-                                               utf8(question.text).c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), utf8(question.title).c_str());
+                                               narrowText(question.text).c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), narrowText(question.title).c_str());
     switch (question.flags & 0xF) {
     case MB_OKCANCEL:
         gtk_dialog_add_buttons(GTK_DIALOG(dialog), "OK", IDOK, "Cancel", IDCANCEL, nullptr);

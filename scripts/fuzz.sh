@@ -28,6 +28,7 @@ bash scripts/setup.sh
 # -O1: the sanitizers find the same faults, and the build takes about half the time of -O2.
 flags="-O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -gline-tables-only"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=None -DQ7_FUZZ=ON \
+  -DQ7_UNITY_BUILD="${Q7_UNITY_BUILD:-OFF}" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \

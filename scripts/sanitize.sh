@@ -69,7 +69,7 @@ for kind in "${kinds[@]}"; do
     flags="-fsanitize=thread -fno-omit-frame-pointer"
     # -O1 with line tables: ThreadSanitizer finds the same races and names the same lines, and the
     # build takes about a third less time than -O2 -g.
-    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQ7_UNITY_BUILD="${Q7_UNITY_BUILD:-OFF}" \
       -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \

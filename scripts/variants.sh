@@ -6,7 +6,8 @@
 # (VARIANT_FLAGS, default "-O2 -g1": the same code as build/'s), which takes a heavy test file
 # about 40 % less time. MAIN_FLAGS, when set, replaces the optimisation and debug flags of build/
 # (CI sets "-O1 -g1" for all three); with the same flags in all three, ccache compiles once each
-# file that does not depend on the version (see the top-level CMakeLists.txt).
+# file that does not depend on the version (see the top-level CMakeLists.txt). Q7_UNITY_BUILD=ON
+# (CI sets it) compiles each target's sources in batches, in all three builds.
 #
 #   bash scripts/variants.sh build                  configure and build the three
 #   bash scripts/variants.sh test [ctest args...]   run each build's tests, one build after the other
@@ -29,7 +30,8 @@ variants=(7 6)
 configure() { # folder version [cmake arguments...]
   local folder=$1 version=$2
   shift 2
-  cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DQ7_RHINO_VERSION="$version" "$@" >/dev/null
+  cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DQ7_RHINO_VERSION="$version" \
+    -DQ7_UNITY_BUILD="${Q7_UNITY_BUILD:-OFF}" "$@" >/dev/null
 }
 
 flags_of() { # optimisation and debug flags, or nothing for the build type's own

@@ -67,13 +67,16 @@ ON_Xform uvTransform(const aiUVTransform& t)
     return translation * rotation * scale;
 }
 
-std::string utf8(const std::filesystem::path& path)
+std::string utf8Name(const std::filesystem::path& path)
 {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
 
-std::filesystem::path fromUtf8(const std::string& text) { return std::filesystem::path(std::u8string(text.begin(), text.end())); }
+std::filesystem::path fileFromUtf8(const std::string& text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
 
 } // namespace
 
@@ -173,8 +176,8 @@ void MaterialImporter::addTextures(const aiMaterial& source, CRhRdkMaterial& tar
             continue;
         auto texture = std::make_shared<CRhRdkTexture>();
         texture->SetInstanceId(ON_CreateUuid());
-        texture->SetInstanceName(ON_wString(utf8(file->stem()).c_str()));
-        texture->SetFilename(ON_wString(utf8(*file).c_str()));
+        texture->SetInstanceName(ON_wString(utf8Name(file->stem()).c_str()));
+        texture->SetFilename(ON_wString(utf8Name(*file).c_str()));
         texture->SetProjectionMode(CRhRdkTexture::ProjectionModes::MappingChannel);
         texture->SetMappingChannel(static_cast<int>(uvIndex) + 1);
         aiUVTransform transform;
@@ -226,7 +229,7 @@ std::optional<std::filesystem::path> MaterialImporter::textureFile(const aiStrin
         if (c == '\\')
             c = '/';
     const std::filesystem::path folder = m_context.modelFile.parent_path();
-    std::filesystem::path candidate = fromUtf8(text);
+    std::filesystem::path candidate = fileFromUtf8(text);
     if (candidate.is_relative())
         candidate = folder / candidate;
     candidate = candidate.lexically_normal();

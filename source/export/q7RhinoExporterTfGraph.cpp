@@ -57,7 +57,7 @@ private:
     bool armed_ = true;
 };
 
-std::string utf8Path(const fs::path& path)
+std::string folderText(const fs::path& path)
 {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
@@ -81,10 +81,10 @@ fs::path makeWorkingDir(const fs::path& target, std::time_t now)
             return candidate;
         // Taken, by a folder or by anything else of that name: the next name.
         if (ec && ec != std::errc::file_exists)
-            throw std::runtime_error("the working folder \"" + utf8Path(candidate) + "\" could not be made: " +
+            throw std::runtime_error("the working folder \"" + folderText(candidate) + "\" could not be made: " +
                                      ec.message());
     }
-    throw std::runtime_error("no free working folder name beside \"" + utf8Path(target) + "\"");
+    throw std::runtime_error("no free working folder name beside \"" + folderText(target) + "\"");
 }
 
 // Names the item a task failed on, so the user can find it.

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kPresetFov = 45.0f;
+constexpr float kNamedViewPresetFov = 45.0f;
 
 } // namespace
 
@@ -33,7 +33,7 @@ void sendScenes(SessionHandle session, CRhinoDoc* doc, float scale)
 #endif
         const std::wstring name(view->m_name.Array());
         RendererCamera camera{};
-        float fov = kPresetFov;
+        float fov = kNamedViewPresetFov;
         viewportToCamera(view->m_vp, camera, fov, scale);
         const ON_wString id = CRhRdkUuid(view->m_named_view_id).String(36);
         AddScene(session, id.Array(), name.c_str(), camera.data(), fov);

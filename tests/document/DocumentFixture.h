@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "DocumentBuilder.h"
 #include "RecordingWatcher.h"
 
@@ -22,3 +26,10 @@ protected:
     DocumentBuilder build{doc};
     RecordingWatcher watcher;
 };
+
+// Writes the file with exactly that text.
+inline void writeText(const std::filesystem::path& file, const std::string& text)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+}

@@ -33,12 +33,6 @@ HostDocuments& hostDocuments()
     return *documents;
 }
 
-void writeText(const std::filesystem::path& file, const std::string& text)
-{
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-}
-
 std::string idText(const ON_UUID& id)
 {
     char text[40];

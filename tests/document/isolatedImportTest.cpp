@@ -9,6 +9,7 @@
 #include "DocumentFixture.h"
 #include "HostDocuments.h"
 #include "IsolatedImport.h"
+#include "PathText.h"
 #include "SceneWriter.h"
 #include "TempDir.h"
 
@@ -17,18 +18,6 @@ using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
 namespace {
-
-void writeText(const std::filesystem::path& file, const std::string& text)
-{
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-}
-
-std::string pathText(const std::filesystem::path& path)
-{
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // Every import makes new ids: the scene with each id text replaced by "id".
 nlohmann::json withoutIds(nlohmann::json scene)

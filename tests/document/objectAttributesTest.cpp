@@ -6,7 +6,7 @@
 
 namespace {
 
-ON_Buffer written(const ON_UserData* data)
+ON_Buffer archived(const ON_UserData* data)
 {
     ON_Buffer buffer;
     ON_BinaryArchiveBuffer archive(ON::archive_mode::write, &buffer);
@@ -29,14 +29,14 @@ TEST(ObjectAttributes, ACopyOwnsItsUserData)
     ON_UserData* theirs = b.GetUserData(ON_EdgeSofteningUserData::Uuid());
     ASSERT_NE(theirs, nullptr);
     EXPECT_NE(ours, theirs);
-    EXPECT_EQ(ON_Buffer::Compare(written(ours), written(theirs)), 0);
+    EXPECT_EQ(ON_Buffer::Compare(archived(ours), archived(theirs)), 0);
     ON_EdgeSofteningUserData::Cast(ours)->SetSetting(L"softening", 0.6);
-    EXPECT_NE(ON_Buffer::Compare(written(ours), written(theirs)), 0);
+    EXPECT_NE(ON_Buffer::Compare(archived(ours), archived(theirs)), 0);
     // Data of one class is found only by its own class id and cast.
     EXPECT_EQ(ON_ThickeningUserData::Cast(ours), nullptr);
     EXPECT_EQ(a.GetUserData(ON_DisplacementUserData::Uuid()), nullptr);
     // An absent side writes nothing.
-    EXPECT_EQ(written(nullptr).Size(), 0u);
+    EXPECT_EQ(archived(nullptr).Size(), 0u);
 }
 
 TEST(ObjectAttributes, BuffersCompareBySizeThenBytesAndReadArchivesWriteNothing)

@@ -6,6 +6,7 @@
 
 #include "DocumentFixture.h"
 #include "HostDocuments.h"
+#include "PathText.h"
 #include "SceneWriter.h"
 #include "TempDir.h"
 #include "rhinoHost/DocumentState.h"
@@ -19,18 +20,6 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 
 namespace {
-
-void writeText(const std::filesystem::path& file, const std::string& text)
-{
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-}
-
-std::string pathText(const std::filesystem::path& path)
-{
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // Layers three deep, groups, nested block definitions with references, every light kind, named
 // views of every projection, a texture-mapped object, and the states objects can be in.

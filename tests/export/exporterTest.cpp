@@ -17,7 +17,7 @@ std::string rdkText(const ON_UUID& id)
     return ON_String(CRhRdkUuid(id).String(36)).str();
 }
 
-const q7wire::Matrix16 kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const q7wire::Matrix16 kIdentity16 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 ON_Mesh pointsOnly()
 {
@@ -63,7 +63,7 @@ TEST_P(ObjectNodeUnits, HoldsTheSplitQuadsInCentimetresWithoutAxisSwap)
     ASSERT_EQ(written.ops.size(), 1u);
     const q7wire::NodeOp& node = written.node(0);
     EXPECT_EQ(node.id, rdkText(box.Id()));
-    EXPECT_EQ(node.matrix, kIdentity);
+    EXPECT_EQ(node.matrix, kIdentity16);
     EXPECT_TRUE(node.flag);
     ASSERT_EQ(node.meshes->size(), 1u);
     const q7wire::MeshData& mesh = node.meshes->front();

@@ -13,7 +13,7 @@ namespace {
 using Sub = Q7RhinoExporterTf::Q7RhinoExporterSub;
 using Merged = Q7RhinoExporterTf::Q7RhinoExporterMerged;
 
-std::string rdkText(const ON_UUID& id)
+std::string objectIdText(const ON_UUID& id)
 {
     return ON_String(CRhRdkUuid(id).String(36)).str();
 }
@@ -82,7 +82,7 @@ TEST_F(InstanceHandlerTest, MergedModelDuplicatesShearFreeInstances)
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(ON_String(ON_wString(c.name)).str());
-        const std::string id = rdkText(build.object(c.name).Id());
+        const std::string id = objectIdText(build.object(c.name).Id());
         if (!c.duplicateOf) {
             const q7wire::NodeOp& node = written.node(i);
             EXPECT_EQ(node.id, id);
@@ -90,7 +90,7 @@ TEST_F(InstanceHandlerTest, MergedModelDuplicatesShearFreeInstances)
             continue;
         }
         const q7wire::DuplicateOp& duplicate = written.duplicate(i);
-        EXPECT_EQ(duplicate.sourceId, rdkText(build.object(c.duplicateOf).Id()));
+        EXPECT_EQ(duplicate.sourceId, objectIdText(build.object(c.duplicateOf).Id()));
         EXPECT_EQ(duplicate.newId, id);
         EXPECT_TRUE(duplicate.flag);
         const ON_Xform source = [&] {
@@ -118,8 +118,8 @@ TEST_F(InstanceHandlerTest, InstancesThatLendTheirMaterialAreAlwaysExportedInFul
     const WrittenModel written = finishModel(*model, dir / "m");
 
     ASSERT_EQ(written.ops.size(), 2u);
-    EXPECT_EQ(written.node(0).id, rdkText(build.object(L"one").Id()));
-    EXPECT_EQ(written.node(1).id, rdkText(build.object(L"two").Id()));
+    EXPECT_EQ(written.node(0).id, objectIdText(build.object(L"one").Id()));
+    EXPECT_EQ(written.node(1).id, objectIdText(build.object(L"two").Id()));
 }
 
 // A shear-free instance of its own holds the definition's geometry in its own orientation and
@@ -138,7 +138,7 @@ TEST_F(InstanceHandlerTest, SeparateShearFreeInstanceIsBottomCentred)
     const ON_Xform toBottomCentre = ON_Xform::TranslationTransformation(-1, 1, 0);
     ASSERT_EQ(written.ops.size(), 1u);
     const q7wire::NodeOp& node = written.node(0);
-    EXPECT_EQ(node.id, rdkText(build.object(L"box").Id()));
+    EXPECT_EQ(node.id, objectIdText(build.object(L"box").Id()));
     EXPECT_EQ(node.matrix, rendererMatrix(toBottomCentre * ON_Xform::TranslationTransformation(10, 20, 30), 100.0f));
     ASSERT_EQ(node.meshes->size(), 1u);
     const auto& positions = node.meshes->front().positions;
@@ -222,14 +222,14 @@ TEST_F(InstanceHandlerTest, DefinitionTemplateIsDuplicatedAndRemovedAtTheEnd)
 
     ASSERT_EQ(written.ops.size(), 3u) << "one template, one duplicate, one removal";
     const q7wire::NodeOp& node = written.node(0);
-    EXPECT_EQ(node.id, rdkText(definition.Id()));
+    EXPECT_EQ(node.id, objectIdText(definition.Id()));
     EXPECT_FALSE(node.flag);
     for (size_t i = 2; i < node.meshes->front().positions.size(); i += 3)
         EXPECT_GE(node.meshes->front().positions[i], 0.0f);
     const q7wire::DuplicateOp& duplicate = written.duplicate(1);
-    EXPECT_EQ(duplicate.sourceId, rdkText(definition.Id()));
+    EXPECT_EQ(duplicate.sourceId, objectIdText(definition.Id()));
     EXPECT_EQ(duplicate.matrix, rendererMatrix(X * ON_Xform::TranslationTransformation(0.5, 0.5, 0), 100.0f));
-    EXPECT_EQ(std::get<q7wire::DeleteOp>(written.ops[2]).id, rdkText(definition.Id()));
+    EXPECT_EQ(std::get<q7wire::DeleteOp>(written.ops[2]).id, objectIdText(definition.Id()));
     EXPECT_TRUE(model->instanceHandler->instanceTemplates.empty());
 }
 

@@ -4,6 +4,7 @@
 
 #include "DocumentBuilder.h"
 #include "ExportModel.h"
+#include "IdentityMatrix.h"
 #include "LogCapture.h"
 #include "Q7PluginTesting.h"
 #include "RhRdkBasicMaterial.h"
@@ -16,8 +17,6 @@ namespace {
 
 using Sub = Q7RhinoExporterTf::Q7RhinoExporterSub;
 using Usage = CRhRdkMaterial::ChildSlotUsage;
-
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 std::string utf8(const fs::path& path)
 {

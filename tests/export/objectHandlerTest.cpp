@@ -7,6 +7,7 @@
 
 #include "DocumentBuilder.h"
 #include "ExportModel.h"
+#include "IdentityMatrix.h"
 #include "LogCapture.h"
 #include "RhRdkBasicMaterial.h"
 #include "RhRdkTexture.h"
@@ -19,8 +20,6 @@ namespace {
 using Sub = Q7RhinoExporterTf::Q7RhinoExporterSub;
 using Usage = CRhRdkMaterial::ChildSlotUsage;
 using Mode = CRhRdkTexture::ProjectionModes;
-
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // One triangle with normals and texture coordinates of its own.
 ON_Mesh texturedTriangle()

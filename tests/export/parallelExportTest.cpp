@@ -5,6 +5,7 @@
 
 #include "DocumentBuilder.h"
 #include "ExportModel.h"
+#include "IdentityMatrix.h"
 #include "RhRdkBasicMaterial.h"
 #include "RhRdkTexture.h"
 #include "TempDir.h"
@@ -16,7 +17,6 @@ namespace {
 using Sub = Q7RhinoExporterTf::Q7RhinoExporterSub;
 
 const ON_UUID kProduct = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // Every file below folder, by relative path.
 std::map<fs::path, std::string> folderContent(const fs::path& folder)

@@ -1,5 +1,6 @@
 // Export sessions: one model per ExportStart/ExportEnd, written as "1.q7Mesh" and
 // "q7material.xml" that read back equal to what was sent, in the renderer's package reader too.
+#include "IdentityMatrix.h"
 #include "LinkedRendererTest.h"
 #include "ProcessRunner.h"
 #include "ZipWriter.h"
@@ -10,7 +11,6 @@ using nlohmann::json;
 
 namespace {
 
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const float kInstance[16] = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 250, -40, 0, 1};
 const std::vector<float> kCorners = {0, 0, 0, 100, 0, 0, 0, 100, 0, 100, 0, 0, 100, 100, 0, 0, 100, 0};
 const std::vector<float> kNormals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};

@@ -1,5 +1,6 @@
 // The call journal: every call with its order, thread, session, sync mode, arguments and result,
 // in memory for tests in the process and as JSON lines for tests that run another process.
+#include "IdentityMatrix.h"
 #include "LinkedRendererTest.h"
 #include "ProcessRunner.h"
 #include "ZipWriter.h"
@@ -12,8 +13,6 @@ using nlohmann::json;
 using q7plugin::testing::JournalEntry;
 
 namespace {
-
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 std::vector<JournalEntry> callsOf(uint64_t session)
 {

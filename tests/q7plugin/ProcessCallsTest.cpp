@@ -1,5 +1,6 @@
 // Process-wide calls and bad input: the client id, the log folder, the sync mode, unknown
 // sessions and unusable arrays.
+#include "IdentityMatrix.h"
 #include "LinkedRendererTest.h"
 #include "ProcessRunner.h"
 #include "ZipWriter.h"
@@ -10,8 +11,6 @@
 using ProcessCallsTest = LinkedRendererTest;
 
 namespace {
-
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 std::string probeCid(const std::filesystem::path& config)
 {

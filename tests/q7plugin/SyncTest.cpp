@@ -1,5 +1,6 @@
 // Continuous sync against a real renderer: batches reach its scene exactly, and the processed-sync
 // state follows the renderer.
+#include "IdentityMatrix.h"
 #include "LinkedRendererTest.h"
 
 #include <atomic>
@@ -11,7 +12,6 @@ using nlohmann::json;
 
 namespace {
 
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const float kMoved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
 
 struct Quad {

@@ -1,5 +1,6 @@
 // Sessions used from several threads at once: export sessions each on its own worker, and the
 // sync session shared by the worker building nodes and the UI thread sending the camera.
+#include "IdentityMatrix.h"
 #include "LinkedRendererTest.h"
 #include "ZipWriter.h"
 #include "q7wire/MeshFile.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const float kCorners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
 
 } // namespace

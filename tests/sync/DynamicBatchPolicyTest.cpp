@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string text(const ON_UUID& id)
+std::string uuidText(const ON_UUID& id)
 {
     return fmt::format("{}", id);
 }
@@ -31,7 +31,7 @@ struct Model {
         for (int i = 0; i < count; ++i)
             build.mesh(L"m" + std::to_wstring(i)).on(L"L");
         build.done();
-        layer = text(doc.m_layer_table[build.layerIndex(L"L")].Id());
+        layer = uuidText(doc.m_layer_table[build.layerIndex(L"L")].Id());
     }
 
     const CRhinoObject& object(int i) { return build.object(L"m" + std::to_wstring(i)); }
@@ -215,7 +215,7 @@ TEST_P(DynamicBatchPolicyKey, TopGroupWhileLiveElseLayer)
 
     const ON_UUID key = std::wstring(c.expectedKey) == L"L" ? doc.m_layer_table[build.layerIndex(L"L")].Id()
                                                               : doc.m_group_table[build.groupIndex(c.expectedKey)]->Id();
-    EXPECT_EQ(name, text(key));
+    EXPECT_EQ(name, uuidText(key));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DynamicBatchPolicyKey,
@@ -241,8 +241,8 @@ TEST(DynamicBatchPolicy, KeysFillBucketsIndependently)
     const CRhinoObject& plain = build.object(L"plain");
     policy.add_object(plain.Id(), policy.bucket_name(plain));
 
-    const std::string G = text(doc.m_group_table[build.groupIndex(L"G")]->Id());
-    const std::string L = text(doc.m_layer_table[build.layerIndex(L"L")].Id());
+    const std::string G = uuidText(doc.m_group_table[build.groupIndex(L"G")]->Id());
+    const std::string L = uuidText(doc.m_layer_table[build.layerIndex(L"L")].Id());
     EXPECT_EQ(policy.bucketOf(plain.Id())->name, L);
     EXPECT_EQ(policy.get_bucket(G)->objectIds.size(), 100u);
     EXPECT_EQ(policy.get_bucket(G + "-1")->objectIds.size(), 1u);
@@ -352,8 +352,8 @@ TEST_F(BucketTasks, PendingBucketsBecomeNodesAndEmptiedOnesStayEmpty)
     builder = std::make_unique<RhinoRenderBuilder>(&doc, session);
     policy.builder = builder.get();
     policy.session = session;
-    const std::string L = text(doc.m_layer_table[build.layerIndex(L"L")].Id());
-    const std::string M = text(doc.m_layer_table[build.layerIndex(L"M")].Id());
+    const std::string L = uuidText(doc.m_layer_table[build.layerIndex(L"L")].Id());
+    const std::string M = uuidText(doc.m_layer_table[build.layerIndex(L"M")].Id());
     add(L"a");
     add(L"b");
     add(L"c");
@@ -408,7 +408,7 @@ TEST_F(BucketTasks, CustomRenderMeshesReachTheRenderer)
 
     const nlohmann::json scene = flush(1);
     ASSERT_TRUE(scene.is_object());
-    EXPECT_EQ(triangles(scene, text(doc.m_layer_table[build.layerIndex(L"L")].Id())), (std::vector<int>{1, 12}));
+    EXPECT_EQ(triangles(scene, uuidText(doc.m_layer_table[build.layerIndex(L"L")].Id())), (std::vector<int>{1, 12}));
 }
 
 // A task that throws closes its node, logs the node id and the reason, and keeps its bucket
@@ -432,8 +432,8 @@ TEST_F(BucketTasks, FailingTaskClosesItsNodeAndStaysPending)
     builder->statsCallback = [](Q7::Stats::TextureMapping) { throw std::runtime_error("mapping failed"); };
     policy.builder = builder.get();
     policy.session = session;
-    const std::string L = text(doc.m_layer_table[build.layerIndex(L"L")].Id());
-    const std::string M = text(doc.m_layer_table[build.layerIndex(L"M")].Id());
+    const std::string L = uuidText(doc.m_layer_table[build.layerIndex(L"L")].Id());
+    const std::string M = uuidText(doc.m_layer_table[build.layerIndex(L"M")].Id());
     add(L"good");
     add(L"bad");
 

@@ -1,5 +1,6 @@
 // The sync fixtures together: a document with render contents walked by the continuous sync's
 // walker, its meshes sent as nodes through a linked session, and the renderer's scene read back.
+#include "IdentityMatrix.h"
 #include "SyncSessionTest.h"
 
 #include <string>
@@ -12,8 +13,6 @@
 #include "sync/Q7RhVisitorV2.h"
 
 namespace {
-
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // Triangles of the entry's mesh in the renderer's flat arrays.
 int sendEntry(SessionHandle session, MeshEntry& entry, const std::wstring& material)

@@ -6,6 +6,7 @@
 #include "Journal.h"
 #include "Library.h"
 #include "Log.h"
+#include "q7wire/WideText.h"
 
 #include <mutex>
 
@@ -13,6 +14,12 @@ namespace q7plugin {
 
 // Result of a call on an unknown session or with unusable arguments.
 inline constexpr int kInvalidCall = -1;
+
+// A text argument of an exported call, as the wire carries it (UTF-8).
+inline std::string text(const wchar_t* value)
+{
+    return q7wire::utf8FromWide(value);
+}
 
 template <typename Args, typename Body>
 int processCall(const char* function, Args&& args, Body&& body)

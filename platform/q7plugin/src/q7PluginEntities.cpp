@@ -11,11 +11,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-std::string text(const wchar_t* value)
-{
-    return q7wire::utf8FromWide(value);
-}
-
 ordered_json floats(const float* values, int count)
 {
     return ordered_json(std::vector<float>(values, values + count));

@@ -10,11 +10,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string text(const wchar_t* value)
-{
-    return q7wire::utf8FromWide(value);
-}
-
 template <typename Value>
 int setProperty(const char* function, SessionHandle s, const wchar_t* key, const wchar_t* name, Value value,
                 json journalValue)

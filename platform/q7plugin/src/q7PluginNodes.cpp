@@ -13,11 +13,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string text(const wchar_t* value)
-{
-    return q7wire::utf8FromWide(value);
-}
-
 q7wire::Matrix16 matrixFrom(const float* values, const char* function)
 {
     q7wire::Matrix16 m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -5,7 +5,7 @@
 
 namespace {
 
-int byteFromFraction(double f)
+int channelByte(double f)
 {
     if (!(f > 0.0))
         return 0;
@@ -22,5 +22,5 @@ ON_4fColor::ON_4fColor(const ON_Color& color)
 
 ON_Color ON_4fColor::ToColor() const
 {
-    return ON_Color(byteFromFraction(m_r), byteFromFraction(m_g), byteFromFraction(m_b), byteFromFraction(1.0 - m_a));
+    return ON_Color(channelByte(m_r), channelByte(m_g), channelByte(m_b), channelByte(1.0 - m_a));
 }

@@ -18,7 +18,7 @@ void mul3(const Mat3 a, const Mat3 b, Mat3 out)
             out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
 }
 
-double det3(const Mat3 a)
+double matrixDeterminant3(const Mat3 a)
 {
     return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
            a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
@@ -112,7 +112,7 @@ bool ON_Xform::DecomposeAffine(ON_3dVector& T, ON_Xform& R, ON_Xform& Q, ON_3dVe
     mul3(l0, qInvScaleQt, r);
 
     // A mirror: make R a rotation and carry the reflection in the scales.
-    if (det3(r) < 0.0) {
+    if (matrixDeterminant3(r) < 0.0) {
         for (auto& row : r)
             for (double& v : row)
                 v = -v;

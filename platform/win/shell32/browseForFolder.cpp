@@ -17,8 +17,6 @@ namespace {
 
 std::string utf8(const std::wstring& text) { return winsim::utf8FromWide(text); }
 
-std::wstring wide(const char* text) { return winsim::wideFromUtf8(text); }
-
 int chooseAtScreen(const std::wstring& title, std::wstring& folder)
 {
     if (!winsim::connectDisplay())
@@ -29,7 +27,7 @@ int chooseAtScreen(const std::wstring& title, std::wstring& folder)
     int answer = IDCANCEL;
     if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
         if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))) {
-            folder = wide(name);
+            folder = winsim::wideFromUtf8(name);
             g_free(name);
             answer = IDOK;
         }

@@ -6,11 +6,11 @@ namespace {
 
 // Definitions cannot contain themselves (the editor refuses such members); the depth bound
 // guards against a broken table all the same.
-constexpr int kMaxNesting = 64;
+constexpr int kMaxReferenceNesting = 64;
 
 bool meshableMember(const CRhinoInstanceDefinition* definition, ON::mesh_type meshType, int depth)
 {
-    if (!definition || depth > kMaxNesting)
+    if (!definition || depth > kMaxReferenceNesting)
         return false;
     for (int i = 0; i < definition->ObjectCount(); ++i) {
         const CRhinoObject* member = definition->Object(i);
@@ -30,7 +30,7 @@ ON_BoundingBox memberBox(const CRhinoInstanceObject& instance, int depth)
 {
     ON_BoundingBox box;
     const CRhinoInstanceDefinition* definition = instance.InstanceDefinition();
-    if (!definition || depth > kMaxNesting)
+    if (!definition || depth > kMaxReferenceNesting)
         return box;
     for (int i = 0; i < definition->ObjectCount(); ++i) {
         const CRhinoObject* member = definition->Object(i);

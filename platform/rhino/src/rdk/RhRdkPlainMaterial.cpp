@@ -1,7 +1,7 @@
 #include "RhRdkPlainMaterial.h"
 
-constexpr double seeThrough = 0.5;
-constexpr double gemIor = 1.7;
+constexpr double kSeeThrough = 0.5;
+constexpr double kGemIor = 1.7;
 constexpr double metalReflectivity = 0.5;
 
 void CRhRdkPlainMaterial::ToOnMaterial(ON_Material& material, int, int, const CRhinoObject*) const
@@ -15,13 +15,13 @@ void CRhRdkPlainMaterial::ToOnMaterial(ON_Material& material, int, int, const CR
 
 bool CRhRdkPlainMaterial::SmellsLikeGem() const
 {
-    return m_material.Transparency() >= seeThrough && m_material.m_fresnel_index_of_refraction >= gemIor;
+    return m_material.Transparency() >= kSeeThrough && m_material.m_fresnel_index_of_refraction >= kGemIor;
 }
 bool CRhRdkPlainMaterial::SmellsLikeGlass() const
 {
-    return m_material.Transparency() >= seeThrough && m_material.m_fresnel_index_of_refraction < gemIor;
+    return m_material.Transparency() >= kSeeThrough && m_material.m_fresnel_index_of_refraction < kGemIor;
 }
 bool CRhRdkPlainMaterial::SmellsLikeMetal() const
 {
-    return m_material.Transparency() < seeThrough && m_material.Reflectivity() >= metalReflectivity;
+    return m_material.Transparency() < kSeeThrough && m_material.Reflectivity() >= metalReflectivity;
 }
