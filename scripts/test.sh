@@ -22,7 +22,7 @@ step() { # name command...
 # time than at -O2 -g (the sanitizer builds test at -O1 too). With the same flags in all three, the
 # builds for Rhino 7 and 6 take from ccache every file that compiles alike for Rhino 8. CI also
 # compiles each target's sources in batches (unity builds), which parses the shared headers once a
-# batch: a build from nothing takes less than half the time.
+# batch: a build from nothing takes about half the time.
 if [ "${CI:-}" = true ]; then
   export MAIN_FLAGS="${MAIN_FLAGS:--O1 -g1}" VARIANT_FLAGS="${VARIANT_FLAGS:--O1 -g1}"
   export Q7_UNITY_BUILD="${Q7_UNITY_BUILD:-ON}"
