@@ -1,6 +1,6 @@
-// What Q7Plugin reads from the renderer: the answer to its greeting and the replies to its requests,
-// sent by a peer on the renderer's port that follows the protocol up to the one answer chosen by
-// the input. Every answer goes through the library's own calls, as the plug-in makes them; a
+// What Q7Plugin reads from the renderer: the challenge and the answer of its greeting and the replies
+// to its requests, sent by a peer on the renderer's port that follows the protocol (the user's
+// secret proved both ways) up to the one answer chosen by the input. Every answer goes through the library's own calls, as the plug-in makes them; a
 // malformed one must end as a result code, never as a crash, a hang or a read past the frame.
 //
 // The input: its first byte chooses the answer (low bits) and how it is sent (high bit); the rest
@@ -10,8 +10,10 @@
 #include "Q7Plugin.h"
 
 #include "q7wire/Frames.h"
+#include "q7wire/Greeting.h"
 #include "q7wire/Socket.h"
 #include "q7wire/SocketSource.h"
+#include "q7wire/UserSecret.h"
 #include "q7wire/WireError.h"
 #include "q7wire/WireFormat.h"
 
@@ -33,7 +35,7 @@ namespace {
 using nlohmann::json;
 
 // The answer an input replaces, by the request that asks for it.
-enum class Answer { Greeting, Link, Metadata, Info, Settings, Count };
+enum class Answer { Greeting, Link, Metadata, Info, Settings, Challenge, Count };
 
 const char* requestName(Answer answer)
 {
@@ -125,12 +127,19 @@ private:
     void converse(q7wire::Socket& socket)
     {
         q7wire::SocketSource source(socket, kBound, 4096);
-        (void)q7wire::readJsonPayload(source, q7wire::readFrameHeader(source), q7wire::kMaxGreetingPayload);
+        const json hello = q7wire::readJsonPayload(source, q7wire::readFrameHeader(source), q7wire::kMaxGreetingPayload);
         Answer answer;
         {
             std::lock_guard lock(mutex_);
             answer = answer_;
         }
+        if (answer == Answer::Challenge) {
+            answerWith(socket, q7wire::FrameType::HelloReply, nullptr);
+            return;
+        }
+        // The library made the secret before it connected.
+        if (!q7wire::challengeClient(socket, source, hello, q7wire::loadUserSecret(q7wire::userSecretFile()), kBound))
+            std::abort();
         if (answer == Answer::Greeting) {
             answerWith(socket, q7wire::FrameType::HelloReply, nullptr);
             return;
@@ -213,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         wchar_t text[256];
         switch (answer) {
         case Answer::Greeting:
+        case Answer::Challenge:
         case Answer::Link:
             break;
         case Answer::Metadata: {

@@ -2,6 +2,7 @@
 
 #include "PackageReader.h"
 #include "q7wire/Frames.h"
+#include "q7wire/Greeting.h"
 #include "q7wire/UserSecret.h"
 #include "q7wire/WireError.h"
 
@@ -21,10 +22,10 @@ constexpr uint64_t kMaxReplyPayload = uint64_t(1) << 30;
 nlohmann::json ask(uint16_t port, const std::string& secret, const nlohmann::json& request)
 {
     q7wire::Socket socket = q7wire::Socket::connect("127.0.0.1", port, kTimeout);
-    q7wire::sendJsonFrame(socket, q7wire::FrameType::Hello,
-                          {{"role", "control"}, {"client", "v7ireduz-cli"}, {"token", "cli"}, {"secret", secret}}, kTimeout);
     q7wire::SocketSource source(socket, kTimeout, 4096);
-    const nlohmann::json greeting = q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
+    const nlohmann::json greeting =
+        q7wire::greetRenderer(socket, source, {{"role", "control"}, {"client", "v7ireduz-cli"}, {"token", "cli"}}, secret,
+                              std::chrono::steady_clock::now() + kTimeout);
     if (greeting.value("code", -1) != 0)
         throw std::runtime_error(greeting.value("error", std::string("the renderer refused the greeting")));
     q7wire::sendJsonFrame(socket, q7wire::FrameType::Request, request, kTimeout);

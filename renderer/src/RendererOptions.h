@@ -18,13 +18,13 @@ struct RendererOptions {
     uint16_t port = 1234;
     int readyFd = -1;
     std::filesystem::path dataDir;
-    std::filesystem::path secretFile; // the user's secret that every greeting must carry
+    std::filesystem::path secretFile; // the user's secret that every greeting must prove
     RendererState state;
     int64_t startupMs = 0;
     int64_t idleExitS = 0;
     uint64_t maxBatchBytes = uint64_t{16} << 30;
-    int64_t frameTimeoutMs = 30000; // the greeting, and the rest of a frame once it began
-    int64_t maxConnections = 64;
+    int64_t frameTimeoutMs = 30000; // the rest of a frame once it began; bounds the greeting too
+    int64_t maxConnections = 64;    // that proved the secret
     std::filesystem::path file;  // --dump FILE, --open FILE
     bool brief = false;          // --dump FILE --brief: mesh arrays as their lengths
     nlohmann::json values;       // --set KEY=VALUE

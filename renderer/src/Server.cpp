@@ -5,6 +5,7 @@
 #include "common/fmtExternTemplates.h"
 #include "q7wire/BoundedReader.h"
 #include "q7wire/Frames.h"
+#include "q7wire/Greeting.h"
 #include "q7wire/OpDecoder.h"
 #include "q7wire/SocketSource.h"
 #include "q7wire/UserSecret.h"
@@ -47,11 +48,9 @@ Server::Server(const RendererOptions& options, SceneStore& store, std::string se
 {
 }
 
-bool Server::authorised(const std::string& presented)
+std::string Server::currentSecret()
 {
     std::lock_guard lock(secretMutex_);
-    if (q7wire::sameSecret(presented, secret_))
-        return true;
     try {
         std::string current = q7wire::loadUserSecret(options_.secretFile);
         if (!q7wire::sameSecret(current, secret_)) {
@@ -61,7 +60,7 @@ bool Server::authorised(const std::string& presented)
     } catch (const q7wire::SecretError& e) {
         spdlog::error("{}", e.what());
     }
-    return q7wire::sameSecret(presented, secret_);
+    return secret_;
 }
 
 int Server::run()
@@ -114,75 +113,108 @@ std::chrono::milliseconds Server::acceptOne(const q7wire::Socket& listener, std:
     }
     if (backoff.count() != 0)
         spdlog::info("accepting connections again");
-    if (connections_ >= options_.maxConnections) {
-        spdlog::warn("connection from {} refused: already {} connections", socket.peerName(), connections_.load());
-        return {};
+    auto greeting = std::make_shared<Greeting>(Greeting{socket.fd()});
+    {
+        std::lock_guard lock(greetingsMutex_);
+        if (greetings_.size() >= kMaxGreetings) {
+            // Its thread sees its connection end and logs why.
+            const auto& oldest = greetings_.front();
+            oldest->dropped = true;
+            ::shutdown(oldest->fd, SHUT_RDWR);
+            greetings_.pop_front();
+        }
+        greetings_.push_back(greeting);
     }
     ++connections_;
     try {
-        std::thread([this, s = std::move(socket)]() mutable { serve(std::move(s)); }).detach();
+        std::thread([this, s = std::move(socket), greeting]() mutable { serve(std::move(s), greeting); }).detach();
     } catch (const std::system_error& e) {
+        endGreeting(greeting);
         --connections_;
         spdlog::error("connection refused: no thread for it ({})", e.what());
     }
     return {};
 }
 
-void Server::serve(q7wire::Socket socket)
+bool Server::endGreeting(const std::shared_ptr<Greeting>& greeting)
+{
+    std::lock_guard lock(greetingsMutex_);
+    greetings_.remove(greeting);
+    return greeting->dropped;
+}
+
+void Server::refuse(q7wire::Socket& socket, const std::string& reason, std::chrono::milliseconds within)
+{
+    q7wire::sendJsonFrame(socket, q7wire::FrameType::HelloReply, {{"code", -1}, {"error", "refused: " + reason}}, within);
+}
+
+std::optional<nlohmann::json> Server::greet(q7wire::Socket& socket, q7wire::SocketSource& source,
+                                            std::chrono::steady_clock::time_point deadline, const std::string& peer,
+                                            std::string& role)
+{
+    const auto left = [&] {
+        return std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
+                        std::chrono::milliseconds(0));
+    };
+    const auto header = q7wire::readFrameHeaderOrEnd(source, left());
+    if (!header)
+        return std::nullopt;
+    if (header->type != q7wire::FrameType::Hello)
+        throw q7wire::WireError(fmt::format("expected a greeting, got frame type {}", static_cast<int>(header->type)));
+    nlohmann::json hello = q7wire::readJsonPayload(source, *header, q7wire::kMaxGreetingPayload);
+    role = textField(hello, "role");
+    textField(hello, "token");
+    textField(hello, "client");
+    if (role != "control" && role != "stream")
+        throw q7wire::WireError(fmt::format("unknown role \"{}\"", role));
+    // Told why, so that a client of another user, or one that only knows the secret's old form, sees
+    // a clear refusal.
+    constexpr const char* kNotProved = "the greeting does not prove this user's secret";
+    if (!q7wire::isNonce(textField(hello, "nonce")) || !q7wire::challengeClient(socket, source, hello, currentSecret(), left())) {
+        spdlog::warn("connection from {} ({}) refused: {}", peer, role, kNotProved);
+        refuse(socket, kNotProved, left());
+        return std::nullopt;
+    }
+    return hello;
+}
+
+void Server::serve(q7wire::Socket socket, std::shared_ptr<Greeting> greeting)
 {
     const std::string peer = socket.peerName();
     std::string role = "?";
-    // The greeting, and the rest of every frame once its first byte came, must arrive in time; a
-    // connection may idle between frames for as long as it likes.
+    // The whole greeting must arrive within one bound; after it, the rest of every frame once its
+    // first byte came, while a connection may idle between frames for as long as it likes.
     const std::chrono::milliseconds frameTimeout(options_.frameTimeoutMs);
-    q7wire::SocketSource source(socket, frameTimeout);
+    const std::chrono::milliseconds greetingTimeout = std::min(frameTimeout, kGreetingTimeout);
+    const auto greetingDeadline = std::chrono::steady_clock::now() + greetingTimeout;
+    q7wire::SocketSource source(socket, greetingDeadline);
+    bool greeted = false;
+    bool served = false;
     try {
-        const auto header = q7wire::readFrameHeaderOrEnd(source, frameTimeout);
-        if (header) {
-            if (header->type != q7wire::FrameType::Hello)
-                throw q7wire::WireError(fmt::format("expected a greeting, got frame type {}", static_cast<int>(header->type)));
-            const auto hello = q7wire::readJsonPayload(source, *header, q7wire::kMaxGreetingPayload);
-            role = textField(hello, "role");
-            const std::string token = textField(hello, "token");
-            const std::string client = textField(hello, "client");
-            if (!authorised(textField(hello, "secret"))) {
-                // Told why, so that a client of another user sees a clear refusal.
-                spdlog::warn("connection from {} ({}) refused: the greeting does not carry this user's secret", peer, role);
-                q7wire::sendJsonFrame(socket, q7wire::FrameType::HelloReply,
-                                      {{"code", -1}, {"error", "refused: the greeting does not carry this user's secret"}},
-                                      frameTimeout);
-            } else if (role == "control") {
-                q7wire::sendJsonFrame(socket, q7wire::FrameType::HelloReply,
-                                      {{"code", 0}, {"version", store_.state().version}, {"pid", ::getpid()}}, frameTimeout);
-                serveControl(socket, source, token);
-            } else if (role == "stream") {
-                const int code = store_.streamGreeting();
-                // Registered before the answer: a status asked right after it must find the stream.
-                if (code == 0)
-                    store_.streamOpened(token);
-                try {
-                    q7wire::sendJsonFrame(socket, q7wire::FrameType::HelloReply,
-                                          {{"code", code}, {"version", store_.state().version}}, frameTimeout);
-                    if (code == 0) {
-                        spdlog::info("mesh stream from {} (client \"{}\")", peer, client);
-                        serveStream(source, token);
-                    }
-                } catch (...) {
-                    if (code == 0)
-                        store_.streamClosed(token);
-                    throw;
-                }
-                if (code == 0)
-                    store_.streamClosed(token);
+        const auto hello = greet(socket, source, greetingDeadline, peer, role);
+        greeted = true;
+        if (!endGreeting(greeting) && hello) {
+            if (served_.fetch_add(1) >= options_.maxConnections) {
+                --served_;
+                spdlog::warn("connection from {} refused: already {} connections", peer, options_.maxConnections);
+                refuse(socket, fmt::format("the renderer serves {} connections already", options_.maxConnections),
+                       frameTimeout);
             } else {
-                throw q7wire::WireError(fmt::format("unknown role \"{}\"", role));
+                served = true;
+                source.boundEachWait(frameTimeout);
+                serveGreeted(socket, source, *hello, peer, role);
             }
         }
     } catch (const q7wire::WireError& e) {
         spdlog::error("bad frame from {} ({}): {}; connection dropped", peer, role, e.what());
     } catch (const q7wire::SocketError& e) {
-        if (e.kind() == q7wire::SocketError::Kind::Closed)
+        if (!greeted && endGreeting(greeting))
+            spdlog::warn("connection from {} ({}) dropped: {} connections were still greeting", peer, role, kMaxGreetings);
+        else if (e.kind() == q7wire::SocketError::Kind::Closed)
             spdlog::error("bad frame from {} ({}): truncated frame ({}); connection dropped", peer, role, e.what());
+        else if (e.kind() == q7wire::SocketError::Kind::TimedOut && !greeted)
+            spdlog::error("bad frame from {} ({}): no whole greeting within {} ms; connection dropped", peer, role,
+                          greetingTimeout.count());
         else if (e.kind() == q7wire::SocketError::Kind::TimedOut)
             spdlog::error("bad frame from {} ({}): no whole frame within {} ms; connection dropped",
                           peer, role, options_.frameTimeoutMs);
@@ -194,9 +226,43 @@ void Server::serve(q7wire::Socket socket)
         spdlog::error("bad frame from {} ({}): {}; connection dropped", peer, role, e.what());
     }
     // The slot is free before the peer sees the close, so it can connect again at once.
+    endGreeting(greeting);
+    if (served)
+        --served_;
     lastActivity_ = nowSeconds();
     --connections_;
     socket.close();
+}
+
+void Server::serveGreeted(q7wire::Socket& socket, q7wire::SocketSource& source, const nlohmann::json& hello,
+                          const std::string& peer, const std::string& role)
+{
+    const std::string token = textField(hello, "token");
+    const std::chrono::milliseconds frameTimeout(options_.frameTimeoutMs);
+    if (role == "control") {
+        q7wire::sendJsonFrame(socket, q7wire::FrameType::HelloReply,
+                              {{"code", 0}, {"version", store_.state().version}, {"pid", ::getpid()}}, frameTimeout);
+        serveControl(socket, source, token);
+        return;
+    }
+    const int code = store_.streamGreeting();
+    // Registered before the answer: a status asked right after it must find the stream.
+    if (code == 0)
+        store_.streamOpened(token);
+    try {
+        q7wire::sendJsonFrame(socket, q7wire::FrameType::HelloReply, {{"code", code}, {"version", store_.state().version}},
+                              frameTimeout);
+        if (code == 0) {
+            spdlog::info("mesh stream from {} (client \"{}\")", peer, textField(hello, "client"));
+            serveStream(source, token);
+        }
+    } catch (...) {
+        if (code == 0)
+            store_.streamClosed(token);
+        throw;
+    }
+    if (code == 0)
+        store_.streamClosed(token);
 }
 
 void Server::serveControl(q7wire::Socket& socket, q7wire::SocketSource& source, const std::string& token)

@@ -1,6 +1,12 @@
 // The renderer's listener on 127.0.0.1 and one thread per connection. A connection greets with
-// its role: "control" (requests and replies) or "stream" (batches). A bad frame is logged and
-// drops only its own connection.
+// its role: "control" (requests and replies) or "stream" (batches), and both sides prove the
+// user's secret (q7wire/Greeting.h). A bad frame is logged and drops only its own connection.
+//
+// Until it has proved the secret a connection is only greeting: at most kMaxGreetings of them at
+// once, each within one deadline for the whole greeting. When all are taken, a new connection
+// drops the one that has been greeting longest, so whatever another user connects can delay the
+// user's own connections by a greeting at most, never lock them out; and only connections that
+// proved the secret take the --max-connections slots.
 #pragma once
 
 #include "RendererOptions.h"
@@ -10,14 +16,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <list>
+#include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace v7ireduz {
 
 class Server {
 public:
-    // `secret`: what every greeting must carry (q7wire/UserSecret.h).
+    static constexpr size_t kMaxGreetings = 16;
+    // The bound of a whole greeting; the frame time-out when that is shorter.
+    static constexpr std::chrono::milliseconds kGreetingTimeout{5000};
+
+    // `secret`: what every greeting must prove (q7wire/UserSecret.h).
     Server(const RendererOptions& options, SceneStore& store, std::string secret);
     // Listens, reports readiness on --ready-fd, serves until shut down. The exit code.
     int run();
@@ -25,19 +39,38 @@ public:
 private:
     // Accepts one connection and starts its thread; the back-off to wait before the next try.
     std::chrono::milliseconds acceptOne(const q7wire::Socket& listener, std::chrono::milliseconds backoff);
-    void serve(q7wire::Socket socket);   // runs on the connection's thread
+    // A connection still greeting.
+    struct Greeting {
+        int fd;
+        bool dropped = false; // to make room for a newer one; guarded by greetingsMutex_
+    };
+    void serve(q7wire::Socket socket, std::shared_ptr<Greeting> greeting); // runs on the connection's thread
+    // The greeting up to the client's proof. The Hello when the client proved the secret; no value
+    // when the connection ended before greeting or was refused (answered and logged here).
+    std::optional<nlohmann::json> greet(q7wire::Socket& socket, q7wire::SocketSource& source,
+                                        std::chrono::steady_clock::time_point deadline, const std::string& peer,
+                                        std::string& role);
+    // Takes `greeting` off the list of connections still greeting; true when it was dropped.
+    bool endGreeting(const std::shared_ptr<Greeting>& greeting);
+    void refuse(q7wire::Socket& socket, const std::string& reason, std::chrono::milliseconds within);
+    // A connection that proved the secret, by its role.
+    void serveGreeted(q7wire::Socket& socket, q7wire::SocketSource& source, const nlohmann::json& hello,
+                      const std::string& peer, const std::string& role);
     void serveControl(q7wire::Socket& socket, q7wire::SocketSource& source, const std::string& token);
     void serveStream(q7wire::SocketSource& source, const std::string& token);
     [[noreturn]] void shutdown();
-    // True when `presented` is the user's secret; the file is read again once before refusing, in
-    // case the user made a new one since the start.
-    bool authorised(const std::string& presented);
+    // The user's secret, read again at every greeting in case the user made a new one since the
+    // start (a file that can no longer be read leaves the one known).
+    std::string currentSecret();
 
     const RendererOptions& options_;
     SceneStore& store_;
     std::atomic<int> listenerFd_{-1};
     std::atomic<bool> stopping_{false}; // the listener is closed and the process about to exit
-    std::atomic<int> connections_{0};
+    std::atomic<int> connections_{0}; // greeting or served
+    std::atomic<int> served_{0};      // proved the secret: bounded by --max-connections
+    std::mutex greetingsMutex_;
+    std::list<std::shared_ptr<Greeting>> greetings_; // oldest first; guarded by greetingsMutex_
     std::atomic<int64_t> lastActivity_{0};
     std::mutex secretMutex_;
     std::string secret_; // guarded by secretMutex_

@@ -5,12 +5,30 @@
 #include "SceneStore.h"
 #include "Server.h"
 #include "common/fmtExternTemplates.h"
+#include "q7wire/Printable.h"
 #include "q7wire/UserSecret.h"
 
 #include <csignal>
 #include <iostream>
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
+
+namespace {
+
+// The text of a log line, with what came from peers (roles, documents, reasons) made printable:
+// no text may end its line early or forge one of its own.
+class PrintableText final : public spdlog::custom_flag_formatter {
+public:
+    void format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t& dest) override
+    {
+        const std::string text = q7wire::printable({msg.payload.data(), msg.payload.size()});
+        dest.append(text.data(), text.data() + text.size());
+    }
+    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<PrintableText>(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -31,7 +49,9 @@ int main(int argc, char** argv)
 
     std::signal(SIGPIPE, SIG_IGN);
     auto logger = spdlog::stderr_logger_mt("v7ireduz");
-    logger->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [v7ireduz] [%l] %v");
+    auto formatter = std::make_unique<spdlog::pattern_formatter>();
+    formatter->add_flag<PrintableText>('*').set_pattern("[%Y-%m-%d %H:%M:%S.%e] [v7ireduz] [%l] %*");
+    logger->set_formatter(std::move(formatter));
     logger->flush_on(spdlog::level::trace);
     spdlog::set_default_logger(logger);
 

@@ -2,6 +2,7 @@
 #include "LinkedRendererTest.h"
 
 #include "q7wire/Frames.h"
+#include "q7wire/Greeting.h"
 #include "q7wire/Socket.h"
 #include "q7wire/UserSecret.h"
 
@@ -46,9 +47,9 @@ private:
     std::thread thread_;
 };
 
-// A renderer that greets and links like the real one, then answers every other request with the
-// text of `answer` ("$ID" becomes the request's id): what a hostile or broken peer on the port
-// could send. Serves one connection after another until destroyed.
+// A renderer that greets and links like the real one, the user's secret proved both ways, then
+// answers every other request with the text of `answer` ("$ID" becomes the request's id): what a
+// broken renderer could send. Serves one connection after another until destroyed.
 class FakeRenderer {
 public:
     explicit FakeRenderer(uint16_t port) : listener_(q7wire::Socket::listenLoopback(port))
@@ -92,7 +93,9 @@ private:
     void serve(q7wire::Socket& client)
     {
         q7wire::SocketSource source(client, std::chrono::seconds(5));
-        q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
+        const json hello = q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
+        if (!q7wire::challengeClient(client, source, hello, q7test::userSecret(), std::chrono::seconds(5)))
+            return;
         std::unique_lock lock(mutex_);
         send(client, q7wire::FrameType::HelloReply, greeting_);
         lock.unlock();
@@ -121,6 +124,85 @@ private:
     std::mutex mutex_;
     std::string greeting_ = R"({"code":0,"version":"2.7.0.15"})";
     std::string answer_;
+    std::thread thread_;
+};
+
+// Another user's process that listened on the port before the renderer started. It cannot know the
+// user's secret: it answers each greeting as a renderer would, with a proof it made up, and every
+// request with success, and keeps every byte it receives.
+class Eavesdropper {
+public:
+    explicit Eavesdropper(uint16_t port) : listener_(q7wire::Socket::listenLoopback(port))
+    {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd p{listener_.fd(), POLLIN, 0};
+                if (::poll(&p, 1, 50) <= 0)
+                    continue;
+                q7wire::Socket client = listener_.accept();
+                try {
+                    serve(client);
+                } catch (const std::exception&) {
+                }
+            }
+        });
+    }
+    ~Eavesdropper()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    std::string received()
+    {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+
+private:
+    void serve(q7wire::Socket& client)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::string pending;
+        while (!stop_ && std::chrono::steady_clock::now() < deadline) {
+            char buffer[4096];
+            size_t n = 0;
+            try {
+                n = client.recvSome(buffer, sizeof buffer, std::chrono::milliseconds(50));
+            } catch (const q7wire::SocketError& e) {
+                if (e.kind() == q7wire::SocketError::Kind::TimedOut)
+                    continue;
+                throw;
+            }
+            if (n == 0)
+                return;
+            {
+                std::lock_guard lock(mutex_);
+                received_.append(buffer, n);
+            }
+            pending.append(buffer, n);
+            while (pending.size() >= q7wire::kFrameHeaderSize) {
+                const auto header = q7wire::decodeFrameHeader(reinterpret_cast<const std::byte*>(pending.data()));
+                if (pending.size() < q7wire::kFrameHeaderSize + header.length)
+                    break;
+                const json payload = json::parse(pending.substr(q7wire::kFrameHeaderSize, header.length), nullptr, false);
+                pending.erase(0, q7wire::kFrameHeaderSize + header.length);
+                json answer = {{"code", 0}, {"version", "2.7.0.15"}, {"nonce", q7wire::makeNonce()},
+                               {"proof", q7wire::makeNonce()}};
+                if (header.type == q7wire::FrameType::Request)
+                    answer = {{"code", 0}, {"id", payload.value("id", json())}};
+                if (header.type == q7wire::FrameType::Hello || header.type == q7wire::FrameType::Request)
+                    q7wire::sendJsonFrame(client,
+                                          header.type == q7wire::FrameType::Hello ? q7wire::FrameType::HelloReply
+                                                                                  : q7wire::FrameType::Reply,
+                                          answer, std::chrono::seconds(5));
+            }
+        }
+    }
+
+    q7wire::Socket listener_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::string received_; // guarded by mutex_
     std::thread thread_;
 };
 
@@ -302,6 +384,38 @@ TEST_F(LinkTest, TheUsersSecretIsMadePrivateAndPresentedOnEveryConnection)
     EXPECT_FALSE(q7test::requestOnPort(lease.port(), {{"request", "info"}}, std::chrono::milliseconds(500)));
 }
 
+TEST_F(LinkTest, AListenerWithoutTheUsersSecretGetsNeitherTheSecretNorTheDocument)
+{
+    const std::string secret = q7test::userSecret();
+    const std::string path = (dir / "model.3dm").string();
+    Eavesdropper listener(lease.port());
+    int sync = 1;
+    SetSyncMode(&sync);
+    SessionHandle s = CreateSession();
+    EXPECT_EQ(StartLinkQ7Render(document().c_str()), 8) << "the failure Start reports as a network error";
+    SetModelFilePath(s, document().c_str());
+    EXPECT_EQ(Q7InitTesslineClient("127.0.0.1", 1234, 90000, "rhino"), 8);
+    const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    MaxBeginNode(s, L"NODE-SECRET-GEOMETRY", identity, true);
+    MaxAddTriangles(s, L"Brick", 1, positions, nullptr, nullptr, 0);
+    MaxEndNode(s);
+    Q7SendRaw(s);
+    Q7SendMetaData(s);
+
+    const std::string received = listener.received();
+    EXPECT_FALSE(received.empty()) << "Q7Plugin did greet the listener";
+    EXPECT_EQ(received.find(secret), std::string::npos) << "the secret crossed the socket";
+    EXPECT_EQ(received.find("secret"), std::string::npos);
+    EXPECT_EQ(received.find(path), std::string::npos) << "the document's path crossed the socket";
+    EXPECT_EQ(received.find("NODE-SECRET-GEOMETRY"), std::string::npos);
+    EXPECT_EQ(received.find("\"proof\""), std::string::npos) << "Q7Plugin proved itself to a listener that had not";
+    bool logged = false;
+    for (const std::string& line : q7plugin::testing::logLines())
+        logged = logged || line.find("did not prove that it holds this user's secret") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
 TEST_F(LinkTest, StalledRendererEndsTheStartWithinOneTimeOut)
 {
     ::setenv("Q7_RENDER_TIMEOUT_MS", "2000", 1);
@@ -346,6 +460,15 @@ TEST_F(LinkTest, MalformedAnswersOfTheRendererAreResultsNotCrashes)
         fake.setGreeting(c.greeting);
         EXPECT_EQ(StartLinkQ7Render(document().c_str()), c.linkCode) << c.name;
     }
+    // A reason that would make a log line of its own is logged escaped.
+    fake.setGreeting(R"({"code":-1,"error":"no\nQ7Plugin [info] forged\r\u001b[2J"})");
+    EXPECT_EQ(StartLinkQ7Render(document().c_str()), 8);
+    bool escaped = false;
+    for (const std::string& line : q7plugin::testing::logLines()) {
+        EXPECT_EQ(line.find_first_of("\n\r\x1b"), std::string::npos) << line;
+        escaped = escaped || line.find("no\\nQ7Plugin [info] forged\\r\\x1b[2J") != std::string::npos;
+    }
+    EXPECT_TRUE(escaped) << ::testing::PrintToString(q7plugin::testing::logLines());
     fake.setGreeting(R"({"code":0,"version":"2.7.0.15"})");
 
     SessionHandle s = CreateSession();

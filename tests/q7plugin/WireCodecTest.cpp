@@ -4,10 +4,13 @@
 #include "q7wire/MemorySource.h"
 #include "q7wire/OpDecoder.h"
 #include "q7wire/OpEncoder.h"
+#include "q7wire/Printable.h"
 #include "q7wire/WideText.h"
 #include "q7wire/WireError.h"
 #include "q7wire/WireFormat.h"
 
+#include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -172,6 +175,62 @@ TEST(WireCodec, DamagedValuesAreRefusedWithTheirReason)
     }
 }
 
+namespace {
+
+uint64_t residentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    uint64_t kib = 0;
+    while (status >> key)
+        if (key == "VmRSS:" && status >> kib)
+            return kib * 1024;
+    return 0;
+}
+
+// The bytes that came before the sender stopped; at the read they cannot fill, the process's
+// resident memory is taken and the connection ends.
+class StalledSource final : public ByteSource {
+public:
+    explicit StalledSource(std::string bytes) : bytes_(std::move(bytes)) {}
+    void read(void* out, size_t size) override
+    {
+        if (size > bytes_.size() - at_) {
+            residentAtStall = residentBytes();
+            throw WireError("the sender stalled");
+        }
+        std::memcpy(out, bytes_.data() + at_, size);
+        at_ += size;
+    }
+    uint64_t residentAtStall = 0;
+
+private:
+    std::string bytes_;
+    size_t at_ = 0;
+};
+
+} // namespace
+
+TEST(WireCodec, AMeshTakesMemoryAsItsBytesArriveNotAsItsHeaderPromises)
+{
+    // A mesh header promising 1 GiB of positions, followed by 100 KiB of them.
+    ScatterBuffer out;
+    out.appendValue(uint8_t{5});
+    out.appendValue(uint8_t{1});
+    out.appendText("K");
+    out.appendValue(int32_t{0});
+    out.appendValue(uint32_t{(1u << 30) / 12});
+    out.appendValue(uint32_t{0});
+    out.appendValue(uint8_t{0});
+    out.appendValue(uint8_t{0});
+    StalledSource source(flatten(out) + std::string(100 << 10, '\0'));
+    BoundedReader in(source, uint64_t{2} << 30);
+    const uint64_t before = residentBytes();
+    EXPECT_THROW(decodeStreamOp(in), WireError);
+    ASSERT_GT(source.residentAtStall, 0u);
+    EXPECT_LT(source.residentAtStall, before + (8u << 20)) << "memory taken ahead of the bytes";
+}
+
 TEST(WireCodec, FrameHeadersRejectWhatIsNotAFrame)
 {
     std::byte header[kFrameHeaderSize];
@@ -195,4 +254,21 @@ TEST(WideText, ConvertsBothWaysAndReplacesWhatIsMalformed)
     EXPECT_EQ(wideFromUtf8("a\xC3"), L"a\xFFFD");
     EXPECT_EQ(wideFromUtf8("\xC0\xAF"), L"\xFFFD") << "overlong";
     EXPECT_EQ(wideFromUtf8("\xED\xA0\x80"), L"\xFFFD") << "encoded surrogate";
+}
+
+TEST(Printable, EscapesWhatCouldEndOrForgeALogLine)
+{
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"Brick 4f2a /home/u/model.3dm C:\\x", "Brick 4f2a /home/u/model.3dm C:\\x"},
+        {"a\nb\rc\td", "a\\nb\\rc\\td"},
+        {std::string("nul\0esc\x1b[2Jdel\x7f", 15), "nul\\x00esc\\x1b[2Jdel\\x7f"},
+        {"ümlaut 模型 \xf0\x9f\x99\x82", "ümlaut 模型 \xf0\x9f\x99\x82"},
+        {"next line \xc2\x85, separators \xe2\x80\xa8\xe2\x80\xa9", "next line \\u0085, separators \\u2028\\u2029"},
+        {"bad \xff\xc3 \xed\xa0\x80 \xc0\xaf", "bad \\xff\\xc3 \\xed\\xa0\\x80 \\xc0\\xaf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(q7wire::printable(c.in), c.out) << c.in;
 }

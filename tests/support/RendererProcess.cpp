@@ -1,6 +1,7 @@
 #include "RendererProcess.h"
 
 #include "q7wire/Frames.h"
+#include "q7wire/Greeting.h"
 #include "q7wire/UserSecret.h"
 
 #include <cerrno>
@@ -26,10 +27,11 @@ constexpr std::chrono::milliseconds kTimeout{10000};
 nlohmann::json ask(uint16_t port, const nlohmann::json& request, std::chrono::milliseconds timeout)
 {
     q7wire::Socket socket = q7wire::Socket::connect("127.0.0.1", port, timeout);
-    q7wire::sendJsonFrame(socket, q7wire::FrameType::Hello,
-                          {{"role", "control"}, {"token", "test"}, {"secret", userSecret()}}, timeout);
     q7wire::SocketSource source(socket, timeout, 4096);
-    q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
+    const nlohmann::json greeting = q7wire::greetRenderer(socket, source, {{"role", "control"}, {"token", "test"}},
+                                                          userSecret(), std::chrono::steady_clock::now() + timeout);
+    if (greeting.value("code", -1) != 0)
+        throw std::runtime_error("the renderer refused the greeting: " + greeting.dump());
     q7wire::sendJsonFrame(socket, q7wire::FrameType::Request, request, timeout);
     return q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
 }

@@ -6,11 +6,14 @@
 #include "TempDir.h"
 #include "ZipWriter.h"
 #include "q7wire/Frames.h"
+#include "q7wire/Greeting.h"
 #include "q7wire/MeshFile.h"
 #include "q7wire/OpEncoder.h"
 #include "q7wire/UserSecret.h"
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <functional>
 #include <sys/socket.h>
 #include <gtest/gtest.h>
@@ -26,9 +29,16 @@ std::string frame(q7wire::FrameType type, const std::string& payload, uint64_t d
     return std::string(reinterpret_cast<const char*>(header), sizeof header) + payload;
 }
 
-std::string hello(const char* role, const std::string& token = "t", const std::string& secret = q7test::userSecret())
+// A connection that greeted the renderer as `role`, the user's secret proved both ways.
+q7wire::Socket greeted(uint16_t port, const char* role, const std::string& token = "t")
 {
-    return frame(q7wire::FrameType::Hello, json({{"role", role}, {"token", token}, {"secret", secret}}).dump());
+    q7wire::Socket s = q7wire::Socket::connect("127.0.0.1", port, std::chrono::seconds(5));
+    q7wire::SocketSource source(s, std::chrono::seconds(5), 4096);
+    const json answer = q7wire::greetRenderer(s, source, {{"role", role}, {"token", token}}, q7test::userSecret(),
+                                              std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    if (answer.value("code", -1) != 0)
+        throw std::runtime_error("greeting refused: " + answer.dump());
+    return s;
 }
 
 std::string payloadOf(const q7wire::ScatterBuffer& out)
@@ -86,10 +96,12 @@ protected:
     {
     }
 
-    // Sends the bytes, then waits (bounded) until the renderer closes the connection.
-    bool sendAndWaitForClose(const std::string& bytes, bool halfClose)
+    // Sends the bytes, after greeting as `role` unless null, then waits (bounded) until the renderer
+    // closes the connection.
+    bool sendAndWaitForClose(const std::string& bytes, bool halfClose, const char* role = nullptr)
     {
-        q7wire::Socket s = q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5));
+        q7wire::Socket s = role ? greeted(lease.port(), role)
+                                : q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5));
         s.sendAll(bytes.data(), bytes.size(), std::chrono::seconds(5));
         if (halfClose)
             ::shutdown(s.fd(), SHUT_WR);
@@ -121,19 +133,20 @@ TEST_F(RendererServerTest, MalformedFramesDropTheirConnectionWithAClearLogLine)
     const int32_t outside[3] = {0, 1, 7};
     struct Case {
         const char* name;
+        const char* role; // greeted as this first, unless null
         std::string bytes;
         bool halfClose;
         const char* reason;
     };
     const Case cases[] = {
-        {"garbage", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", false, "not a frame (magic"},
-        {"unknown role", hello("viewer"), false, "unknown role \"viewer\""},
-        {"payload not JSON", frame(q7wire::FrameType::Hello, "[1,2"), false, "not a JSON object"},
-        {"oversized JSON", frame(q7wire::FrameType::Hello, "{}", uint64_t{1} << 40), false, "exceeds the limit"},
-        {"truncated frame", hello("control") + frame(q7wire::FrameType::Request, "{\"requ", 100), true, "truncated frame"},
-        {"request on a stream", hello("stream") + frame(q7wire::FrameType::Request, "{}"), false,
+        {"garbage", nullptr, "GET / HTTP/1.1\r\nHost: x\r\n\r\n", false, "not a frame (magic"},
+        {"unknown role", nullptr, frame(q7wire::FrameType::Hello, R"({"role":"viewer"})"), false, "unknown role \"viewer\""},
+        {"payload not JSON", nullptr, frame(q7wire::FrameType::Hello, "[1,2"), false, "not a JSON object"},
+        {"oversized JSON", nullptr, frame(q7wire::FrameType::Hello, "{}", uint64_t{1} << 40), false, "exceeds the limit"},
+        {"truncated frame", "control", frame(q7wire::FrameType::Request, "{\"requ", 100), true, "truncated frame"},
+        {"request on a stream", "stream", frame(q7wire::FrameType::Request, "{}"), false,
          "expected operations or a commit"},
-        {"wrong lengths", hello("stream") + opsFrame([](auto& out) {
+        {"wrong lengths", "stream", opsFrame([](auto& out) {
              out.appendValue(uint8_t{5}); // a mesh
              out.appendValue(uint8_t{1});
              out.appendText("K");
@@ -144,34 +157,34 @@ TEST_F(RendererServerTest, MalformedFramesDropTheirConnectionWithAClearLogLine)
              out.appendValue(uint8_t{0});
          }),
          false, "wrong length: mesh arrays"},
-        {"index outside its mesh", hello("stream") + opsFrame([&](auto& out) {
+        {"index outside its mesh", "stream", opsFrame([&](auto& out) {
              q7wire::encodeMesh(out, {q7wire::MeshKind::Indexed, "K", 0, 3, positions, nullptr, nullptr, 3, outside});
          }),
          false, "index 7"},
-        {"operations left over", hello("stream") + opsFrame([](auto& out) { q7wire::encodeNodeEnd(out); }, 0), false,
+        {"operations left over", "stream", opsFrame([](auto& out) { q7wire::encodeNodeEnd(out); }, 0), false,
          "left over"},
         // Members of the wrong JSON type.
-        {"role not a text", frame(q7wire::FrameType::Hello, R"({"role":1})"), false, "\"role\" must be a text"},
-        {"token not a text", frame(q7wire::FrameType::Hello, R"({"role":"control","token":[]})"), false,
+        {"role not a text", nullptr, frame(q7wire::FrameType::Hello, R"({"role":1})"), false, "\"role\" must be a text"},
+        {"token not a text", nullptr, frame(q7wire::FrameType::Hello, R"({"role":"control","token":[]})"), false,
          "\"token\" must be a text"},
-        {"request name not a text", hello("control") + frame(q7wire::FrameType::Request, R"({"request":5})"), false,
+        {"request name not a text", "control", frame(q7wire::FrameType::Request, R"({"request":5})"), false,
          "\"request\" must be a text"},
-        {"document not a text", hello("control") + frame(q7wire::FrameType::Request, R"({"request":"link","document":5})"),
+        {"document not a text", "control", frame(q7wire::FrameType::Request, R"({"request":"link","document":5})"),
          false, "\"document\" must be a text"},
         // Nesting that would exhaust the stack.
         {"request id nested 100000 levels",
-         hello("control") + frame(q7wire::FrameType::Request, R"({"request":"info","id":)" + nested(100000) + "}"), false,
+         "control", frame(q7wire::FrameType::Request, R"({"request":"info","id":)" + nested(100000) + "}"), false,
          "nests deeper than 256 levels"},
-        {"greeting nested 100000 levels", frame(q7wire::FrameType::Hello, "{\"role\":" + nested(100000) + "}"), false,
+        {"greeting nested 100000 levels", nullptr, frame(q7wire::FrameType::Hello, "{\"role\":" + nested(100000) + "}"), false,
          "nests deeper than 256 levels"},
         // Frames that promise more than ever comes, and silence where a greeting belongs.
-        {"greeting larger than a greeting", frame(q7wire::FrameType::Hello, "{}", 16u << 20), false, "exceeds the limit of 65536"},
-        {"request that never completes", hello("control") + frame(q7wire::FrameType::Request, "{\"requ", 16u << 20), false,
+        {"greeting larger than a greeting", nullptr, frame(q7wire::FrameType::Hello, "{}", 16u << 20), false, "exceeds the limit of 65536"},
+        {"request that never completes", "control", frame(q7wire::FrameType::Request, "{\"requ", 16u << 20), false,
          "no whole frame within"},
-        {"no greeting at all", "", false, "no whole frame within"},
+        {"no greeting at all", nullptr, "", false, "no whole greeting within"},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(sendAndWaitForClose(c.bytes, c.halfClose)) << c.name << ": connection not dropped";
+        EXPECT_TRUE(sendAndWaitForClose(c.bytes, c.halfClose, c.role)) << c.name << ": connection not dropped";
         const std::string log = renderer.log();
         EXPECT_NE(log.find(c.reason), std::string::npos) << c.name << "\n" << log;
         EXPECT_TRUE(stillServing()) << c.name;
@@ -179,25 +192,54 @@ TEST_F(RendererServerTest, MalformedFramesDropTheirConnectionWithAClearLogLine)
     EXPECT_EQ(renderer.dump()["documents"], json::array()) << "nothing half-applied";
 }
 
-TEST_F(RendererServerTest, GreetingsWithoutTheUsersSecretAreRefused)
+TEST_F(RendererServerTest, GreetingsThatDoNotProveTheUsersSecretAreRefused)
 {
-    const std::string shutdown = frame(q7wire::FrameType::Request, R"({"request":"shutdown"})");
+    const std::string secret = q7test::userSecret();
     const std::string link = frame(q7wire::FrameType::Request, R"({"request":"link","document":"/theirs.3dm"})");
+    const std::string shutdown = frame(q7wire::FrameType::Request, R"({"request":"shutdown"})");
+    // What the client sends after the renderer's challenge: a proof made of the two nonces, the
+    // renderer's own proof and the port, or nothing at all.
+    using Prove = std::function<std::string(const std::string& clientNonce, const json& challenge)>;
+    const auto proofWith = [&](const std::string& key, const std::string& role, int portOffset) -> Prove {
+        return [=, this](const std::string& clientNonce, const json& challenge) {
+            return q7wire::greetingProof(key, role, static_cast<uint16_t>(lease.port() + portOffset), clientNonce,
+                                         challenge["nonce"].get<std::string>());
+        };
+    };
     struct Case {
         const char* name;
-        std::string bytes;
+        const char* role;
+        Prove prove; // null: the greeting carries the secret itself, as it once did
+        std::string rest;
     };
     const Case cases[] = {
-        {"no secret", frame(q7wire::FrameType::Hello, R"({"role":"control","token":"x"})") + shutdown},
-        {"empty secret", hello("control", "x", "") + shutdown},
-        {"another user's secret", hello("control", "x", std::string(64, 'a')) + link},
-        {"the secret with one digit changed", hello("stream", "x", std::string(q7test::userSecret()).replace(0, 1, "g")) +
-                                                  batch("INTRUDER", "/theirs.3dm", 1)},
+        {"the secret itself instead of a proof", "control", nullptr, shutdown},
+        {"another user's secret", "control", proofWith(std::string(64, 'a'), "control", 0), link},
+        {"the secret with one digit changed", "stream", proofWith(std::string(secret).replace(0, 1, secret[0] == '0' ? "1" : "0"), "stream", 0),
+         batch("INTRUDER", "/theirs.3dm", 1)},
+        {"the renderer's own proof sent back", "control",
+         [](const std::string&, const json& challenge) { return challenge["proof"].get<std::string>(); }, shutdown},
+        {"a proof made for the stream role", "control", proofWith(secret, "stream", 0), shutdown},
+        {"a proof made for another port", "control", proofWith(secret, "control", 1), shutdown},
     };
     for (const Case& c : cases) {
         q7wire::Socket s = q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5));
-        s.sendAll(c.bytes.data(), c.bytes.size(), std::chrono::seconds(5));
         q7wire::SocketSource source(s, std::chrono::seconds(5));
+        const std::string nonce = q7wire::makeNonce();
+        if (!c.prove) {
+            const std::string bytes = frame(q7wire::FrameType::Hello,
+                                            json({{"role", c.role}, {"token", "x"}, {"secret", secret}}).dump()) + c.rest;
+            s.sendAll(bytes.data(), bytes.size(), std::chrono::seconds(5));
+        } else {
+            q7wire::sendJsonFrame(s, q7wire::FrameType::Hello, {{"role", c.role}, {"token", "x"}, {"nonce", nonce}},
+                                  std::chrono::seconds(5));
+            const json challenge = q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
+            ASSERT_TRUE(q7wire::sameSecret(challenge.value("proof", ""),
+                                           q7wire::greetingProof(secret, "renderer", lease.port(), nonce, challenge["nonce"].get<std::string>())))
+                << c.name << ": the renderer proves itself first";
+            const std::string bytes = frame(q7wire::FrameType::Hello, json({{"proof", c.prove(nonce, challenge)}}).dump()) + c.rest;
+            s.sendAll(bytes.data(), bytes.size(), std::chrono::seconds(5));
+        }
         const json answer = q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
         EXPECT_EQ(answer["code"], -1) << c.name;
         EXPECT_NE(answer.value("error", "").find("secret"), std::string::npos) << c.name;
@@ -205,25 +247,30 @@ TEST_F(RendererServerTest, GreetingsWithoutTheUsersSecretAreRefused)
         EXPECT_EQ(s.recvSome(&byte, 1, std::chrono::seconds(5)), 0u) << c.name << ": the connection is closed, the rest unread";
         EXPECT_TRUE(stillServing()) << c.name;
     }
-    EXPECT_NE(renderer.log().find("refused: the greeting does not carry this user's secret"), std::string::npos);
+    EXPECT_NE(renderer.log().find("refused: the greeting does not prove this user's secret"), std::string::npos);
     EXPECT_EQ(renderer.dump()["documents"], json::array()) << "nothing linked or committed";
 }
 
 TEST_F(RendererServerTest, StreamCommitsOnlyIntoDocumentsItsClientLinked)
 {
     const auto linkAs = [&](const std::string& token, const std::string& document) {
-        q7wire::Socket s = q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5));
-        const std::string bytes =
-            hello("control", token) + frame(q7wire::FrameType::Request, json({{"request", "link"}, {"document", document}}).dump());
+        q7wire::Socket s = greeted(lease.port(), "control", token);
+        const std::string bytes = frame(q7wire::FrameType::Request, json({{"request", "link"}, {"document", document}}).dump());
         s.sendAll(bytes.data(), bytes.size(), std::chrono::seconds(5));
         q7wire::SocketSource source(s, std::chrono::seconds(5));
-        q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
         return q7wire::readJsonPayload(source, q7wire::readFrameHeader(source))["code"];
     };
     ASSERT_EQ(linkAs("A", "/a.3dm"), 0);
     ASSERT_EQ(linkAs("B", "/b.3dm"), 0);
-    EXPECT_TRUE(sendAndWaitForClose(hello("stream", "B") + batch("FROM-B", "/a.3dm", 1), true));
-    EXPECT_TRUE(sendAndWaitForClose(hello("stream", "A") + batch("FROM-A", "/a.3dm", 1), true));
+    for (const char* token : {"B", "A"}) {
+        q7wire::Socket s = greeted(lease.port(), "stream", token);
+        const std::string bytes = batch(std::string("FROM-") + token, "/a.3dm", 1);
+        s.sendAll(bytes.data(), bytes.size(), std::chrono::seconds(5));
+        ::shutdown(s.fd(), SHUT_WR);
+        char rest[64];
+        while (s.recvSome(rest, sizeof rest, std::chrono::seconds(5)) > 0) {
+        }
+    }
     EXPECT_NE(renderer.log().find("dropped: the stream's client did not link that document"), std::string::npos);
     const json dump = renderer.dump();
     for (const json& document : dump["documents"]) {
@@ -239,11 +286,11 @@ TEST_F(RendererServerTest, PromisedBytesTakeNoMemoryUntilTheyArrive)
 {
     const auto resident = [&] { return renderer.request({{"request", "info"}})["memory"]["residentBytes"].get<int64_t>(); };
     const int64_t before = resident();
-    // Twenty requests declaring 16 MiB each, and a mesh declaring 1 GiB, none of them sent.
+    // Twenty requests declaring 16 MiB each, and twenty meshes declaring 1 GiB each, none of them sent.
     std::vector<q7wire::Socket> open;
     for (int i = 0; i < 20; ++i) {
-        open.push_back(q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5)));
-        const std::string bytes = hello("control") + frame(q7wire::FrameType::Request, "{\"request\":", 16u << 20);
+        open.push_back(greeted(lease.port(), "control"));
+        const std::string bytes = frame(q7wire::FrameType::Request, "{\"request\":", 16u << 20);
         open.back().sendAll(bytes.data(), bytes.size(), std::chrono::seconds(5));
     }
     q7wire::ScatterBuffer ops;
@@ -260,10 +307,13 @@ TEST_F(RendererServerTest, PromisedBytesTakeNoMemoryUntilTheyArrive)
     std::string payload;
     for (const iovec& s : ops.segments())
         payload.append(static_cast<const char*>(s.iov_base), s.iov_len);
-    const std::string mesh = hello("stream") + frame(q7wire::FrameType::Ops, payload, payload.size() + (1u << 30));
-    open.push_back(q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5)));
-    open.back().sendAll(mesh.data(), mesh.size(), std::chrono::seconds(5));
+    const std::string mesh = frame(q7wire::FrameType::Ops, payload, payload.size() + (1u << 30));
+    for (int i = 0; i < 20; ++i) {
+        open.push_back(greeted(lease.port(), "stream"));
+        open.back().sendAll(mesh.data(), mesh.size(), std::chrono::seconds(5));
+    }
 
+    EXPECT_TRUE(stillServing());
     EXPECT_LT(resident() - before, int64_t{160} << 20);
     open.clear();
     EXPECT_TRUE(stillServing());
@@ -275,13 +325,8 @@ TEST(RendererConnections, BeyondTheLimitAreRefusedAndTheRendererServesOn)
     q7test::PortLease lease;
     q7test::RendererProcess renderer({lease.port(), dir / "data", dir / "renderer.log", {"--max-connections", "3"}});
     std::vector<q7wire::Socket> idle;
-    for (int i = 0; i < 3; ++i) {
-        idle.push_back(q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5)));
-        const std::string bytes = hello("control");
-        idle.back().sendAll(bytes.data(), bytes.size(), std::chrono::seconds(5));
-        char reply[q7wire::kFrameHeaderSize];
-        idle.back().recvExact(reply, sizeof reply, std::chrono::seconds(5)); // served: it counts
-    }
+    for (int i = 0; i < 3; ++i)
+        idle.push_back(greeted(lease.port(), "control")); // served: it counts
     EXPECT_FALSE(q7test::requestOnPort(lease.port(), {{"request", "info"}}, std::chrono::seconds(5)));
     EXPECT_NE(renderer.log().find("already 3 connections"), std::string::npos) << renderer.log();
     // A connection the renderer drops frees its slot before the close reaches the peer.
@@ -290,6 +335,74 @@ TEST(RendererConnections, BeyondTheLimitAreRefusedAndTheRendererServesOn)
     while (idle.back().recvSome(rest, sizeof rest, std::chrono::seconds(5)) > 0) {
     }
     EXPECT_TRUE(q7test::requestOnPort(lease.port(), {{"request", "info"}}, std::chrono::seconds(5)));
+}
+
+TEST(RendererConnections, ConnectionsThatNeverFinishGreetingCannotLockTheUserOut)
+{
+    TempDir dir;
+    q7test::PortLease lease;
+    q7test::RendererProcess renderer({lease.port(), dir / "data", dir / "renderer.log", {}});
+    // As many connections as the renderer serves, each sending its greeting a byte at a time.
+    const std::string hello =
+        frame(q7wire::FrameType::Hello, json({{"role", "control"}, {"token", "x"}, {"nonce", q7wire::makeNonce()}}).dump());
+    std::vector<q7wire::Socket> trickling;
+    for (int i = 0; i < 64; ++i) {
+        trickling.push_back(q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5)));
+        trickling.back().sendAll(hello.data(), 1, std::chrono::seconds(5));
+    }
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        for (size_t at = 1; at < hello.size() && !stop; ++at) {
+            for (q7wire::Socket& s : trickling) {
+                try {
+                    s.sendAll(hello.data() + at, 1, std::chrono::milliseconds(100));
+                } catch (const q7wire::SocketError&) {
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    // The user's own clients are served all along, and the link they keep stays theirs.
+    auto link = greeted(lease.port(), "control");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(q7test::requestOnPort(lease.port(), {{"request", "info"}}, std::chrono::seconds(5)).value_or(json())["code"], 0) << i;
+    EXPECT_NE(renderer.log().find("connections were still greeting"), std::string::npos) << renderer.log();
+    stop = true;
+    trickle.join();
+}
+
+TEST_F(RendererServerTest, AGreetingMustBeWholeWithinOneBound)
+{
+    // A byte every 100 ms keeps each read within the frame time-out, never the greeting as a whole.
+    const std::string hello = frame(q7wire::FrameType::Hello,
+                                    json({{"role", "control"}, {"token", std::string(200, 't')}, {"nonce", q7wire::makeNonce()}}).dump());
+    q7wire::Socket s = q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5));
+    const auto start = std::chrono::steady_clock::now();
+    bool dropped = false;
+    for (size_t at = 0; at < hello.size() && !dropped; ++at) {
+        try {
+            s.sendAll(hello.data() + at, 1, std::chrono::seconds(1));
+            dropped = s.hungUp();
+        } catch (const q7wire::SocketError&) {
+            dropped = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(dropped) << "the greeting was let trickle in for " << hello.size() / 10 << " s";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kFrameTimeoutMs + 2000));
+    EXPECT_NE(renderer.log().find("no whole greeting within 1500 ms"), std::string::npos) << renderer.log();
+}
+
+TEST_F(RendererServerTest, TextsFromPeersAreLoggedWithTheirControlCharactersEscaped)
+{
+    const std::string forged = "control\n[2026-01-01 00:00:00.000] [v7ireduz] [info] forged\r\x1b[2J\xc2\x85";
+    EXPECT_TRUE(sendAndWaitForClose(frame(q7wire::FrameType::Hello, json({{"role", forged}}).dump()), false));
+    const std::string log = renderer.log();
+    EXPECT_NE(log.find("unknown role \"control\\n[2026-01-01 00:00:00.000] [v7ireduz] [info] forged\\r\\x1b[2J\\u0085"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("\n[2026-01-01"), std::string::npos) << "a forged line";
+    EXPECT_EQ(log.find_first_of("\r\x1b"), std::string::npos);
 }
 
 TEST(RendererConnections, RunningOutOfFileDescriptorsIsWaitedOut)
@@ -304,7 +417,8 @@ TEST(RendererConnections, RunningOutOfFileDescriptorsIsWaitedOut)
     while (renderer.log().find("Too many open files") == std::string::npos && std::chrono::steady_clock::now() < deadline &&
            held.size() < 64) {
         held.push_back(q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5)));
-        const std::string bytes = hello("control");
+        const std::string bytes =
+            frame(q7wire::FrameType::Hello, json({{"role", "control"}, {"nonce", q7wire::makeNonce()}}).dump());
         held.back().sendAll(bytes.data(), bytes.size(), std::chrono::seconds(5));
         char reply[q7wire::kFrameHeaderSize];
         try {

@@ -1,5 +1,7 @@
 #include "Log.h"
 
+#include "q7wire/Printable.h"
+
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -35,7 +37,8 @@ const char* levelName(LogLevel level)
 
 void logLine(LogLevel level, std::string message)
 {
-    std::string line = fmt::format("Q7Plugin [{}] {}", levelName(level), message);
+    // Messages carry the renderer's texts: escaped, so that none can forge a line.
+    std::string line = fmt::format("Q7Plugin [{}] {}", levelName(level), q7wire::printable(message));
     std::fprintf(stderr, "%s\n", line.c_str());
     Captured& c = captured();
     std::lock_guard lock(c.mutex);

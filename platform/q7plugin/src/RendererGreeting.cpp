@@ -1,12 +1,10 @@
 #include "RendererGreeting.h"
 
 #include "RendererLink.h"
-#include "q7wire/Frames.h"
+#include "q7wire/Greeting.h"
 #include "q7wire/SocketSource.h"
 #include "q7wire/WireError.h"
 #include "q7wire/WireFormat.h"
-
-#include <algorithm>
 
 namespace q7plugin {
 
@@ -14,19 +12,11 @@ GreetingAnswer greetRenderer(q7wire::Socket& socket, const std::string& role, co
                              const std::string& token, const std::string& secret,
                              std::chrono::steady_clock::time_point deadline)
 {
-    const auto sendWithin = std::max(
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
-        std::chrono::milliseconds(0));
-    q7wire::sendJsonFrame(socket, q7wire::FrameType::Hello,
-                          {{"role", role}, {"client", client}, {"token", token}, {"secret", secret},
-                           {"protocol", q7wire::kProtocolVersion}},
-                          sendWithin);
     q7wire::SocketSource source(socket, deadline, 4096);
-    const auto header = q7wire::readFrameHeader(source);
-    if (header.type != q7wire::FrameType::HelloReply)
-        throw q7wire::WireError("the renderer did not answer the greeting");
     GreetingAnswer answer;
-    answer.reply = q7wire::readJsonPayload(source, header, q7wire::kMaxGreetingPayload);
+    answer.reply = q7wire::greetRenderer(
+        socket, source, {{"role", role}, {"client", client}, {"token", token}, {"protocol", q7wire::kProtocolVersion}},
+        secret, deadline);
     const auto code = replyCode(answer.reply);
     if (!code)
         throw q7wire::WireError("the renderer's answer to the greeting has no result code");

@@ -28,7 +28,9 @@ Matrix16 decodeMatrix(BoundedReader& in)
 }
 
 // Bytes of a mesh block read at once, and items reserved ahead of their decoding: a count or a
-// length is a promise that the bytes after it may not keep.
+// length is a promise that the bytes after it may not keep. A block's steps start small and grow
+// with what has arrived, so the memory taken is never more than twice the bytes received.
+constexpr uint64_t kFirstReadStep = uint64_t{64} << 10;
 constexpr uint64_t kReadStep = uint64_t{64} << 20;
 constexpr uint32_t kReserveAhead = 1024;
 
@@ -67,7 +69,7 @@ MeshData decodeMeshBody(BoundedReader& in)
     const std::shared_ptr<MeshBlock> block = MeshBlock::allocate(static_cast<size_t>(bytes));
     // In steps: a length may promise more than the sender ever sends.
     for (uint64_t done = 0; done < bytes;) {
-        const uint64_t step = std::min<uint64_t>(bytes - done, kReadStep);
+        const uint64_t step = std::min({bytes - done, kReadStep, std::max(done, kFirstReadStep)});
         block->prepare(static_cast<size_t>(done), static_cast<size_t>(step));
         in.bytes(block->data() + done, step, "mesh arrays");
         done += step;

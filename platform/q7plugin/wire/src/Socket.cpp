@@ -110,7 +110,7 @@ Socket Socket::listenLoopback(uint16_t port)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(s.fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         throw SocketError(SocketError::Kind::Failed, fmt::format("cannot listen on 127.0.0.1:{}: {}", port, errnoText(errno)));
-    if (::listen(s.fd_, 16) != 0)
+    if (::listen(s.fd_, SOMAXCONN) != 0)
         throw SocketError(SocketError::Kind::Failed, "listen: " + errnoText(errno));
     return s;
 }
@@ -145,6 +145,15 @@ std::string Socket::peerName() const
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
     return fmt::format("{}:{}", text, ntohs(address.sin_port));
+}
+
+uint16_t Socket::peerPort() const
+{
+    sockaddr_in address{};
+    socklen_t len = sizeof address;
+    if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &len) != 0)
+        return 0;
+    return ntohs(address.sin_port);
 }
 
 void Socket::waitFor(short events, Timeout timeout, const char* what) const

@@ -16,6 +16,12 @@ SocketSource::SocketSource(Socket& socket, std::chrono::steady_clock::time_point
     deadline_ = deadline;
 }
 
+void SocketSource::boundEachWait(Timeout timeout)
+{
+    timeout_ = timeout;
+    deadline_.reset();
+}
+
 Timeout SocketSource::waitBound() const
 {
     if (!deadline_)

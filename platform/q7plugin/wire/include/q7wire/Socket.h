@@ -39,6 +39,7 @@ public:
     int fd() const { return fd_; }
     uint16_t localPort() const;
     std::string peerName() const;
+    uint16_t peerPort() const;
 
     void sendAll(const void* data, size_t size, Timeout timeout);
     // The time-out bounds each wait for progress, not the whole transfer.

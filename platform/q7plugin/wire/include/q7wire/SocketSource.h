@@ -18,6 +18,9 @@ public:
     // Every wait ends at `deadline` at the latest: one bound for a whole exchange.
     SocketSource(Socket& socket, std::chrono::steady_clock::time_point deadline, size_t bufferSize = 256 * 1024);
 
+    // From now on each wait is bounded by `timeout` instead (a deadline no longer applies).
+    void boundEachWait(Timeout timeout);
+
     // Throws SocketError(Closed) when the stream ends before `size` bytes.
     void read(void* out, size_t size) override;
     // False when the stream ended cleanly before the first byte. `firstByte` bounds the wait for
