@@ -47,12 +47,16 @@ private:
     std::thread thread_;
 };
 
-// A renderer that greets and links like the real one, the user's secret proved both ways, then
-// answers every other request with the text of `answer` ("$ID" becomes the request's id): what a
-// broken renderer could send. Serves one connection after another until destroyed.
-class FakeRenderer {
+// Something on the port that serves one connection after another with serve() until destroyed.
+class PeerOnPort {
 public:
-    explicit FakeRenderer(uint16_t port) : listener_(q7wire::Socket::listenLoopback(port))
+    explicit PeerOnPort(uint16_t port) : listener_(q7wire::Socket::listenLoopback(port)) {}
+    virtual ~PeerOnPort() = default;
+
+protected:
+    virtual void serve(q7wire::Socket& client) = 0;
+    // Last in the derived class's constructor, and first in its destructor.
+    void start()
     {
         thread_ = std::thread([this] {
             while (!stop_) {
@@ -67,11 +71,25 @@ public:
             }
         });
     }
-    ~FakeRenderer()
+    void stop()
     {
         stop_ = true;
         thread_.join();
     }
+    std::atomic<bool> stop_{false};
+
+private:
+    q7wire::Socket listener_;
+    std::thread thread_;
+};
+
+// A renderer that greets and links like the real one, the user's secret proved both ways, then
+// answers every other request with the text of `answer` ("$ID" becomes the request's id): what a
+// broken renderer could send. Serves one connection after another until destroyed.
+class FakeRenderer : public PeerOnPort {
+public:
+    explicit FakeRenderer(uint16_t port) : PeerOnPort(port) { start(); }
+    ~FakeRenderer() override { stop(); }
     void setGreeting(std::string text)
     {
         std::lock_guard lock(mutex_);
@@ -90,7 +108,7 @@ private:
         q7wire::encodeFrameHeader({type, text.size()}, header);
         client.sendAll({{header, sizeof header}, {const_cast<char*>(text.data()), text.size()}}, std::chrono::seconds(5));
     }
-    void serve(q7wire::Socket& client)
+    void serve(q7wire::Socket& client) override
     {
         q7wire::SocketSource source(client, std::chrono::seconds(5));
         const json hello = q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
@@ -119,39 +137,18 @@ private:
         }
     }
 
-    q7wire::Socket listener_;
-    std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::string greeting_ = R"({"code":0,"version":"2.7.0.15"})";
     std::string answer_;
-    std::thread thread_;
 };
 
 // Another user's process that listened on the port before the renderer started. It cannot know the
 // user's secret: it answers each greeting as a renderer would, with a proof it made up, and every
 // request with success, and keeps every byte it receives.
-class Eavesdropper {
+class Eavesdropper : public PeerOnPort {
 public:
-    explicit Eavesdropper(uint16_t port) : listener_(q7wire::Socket::listenLoopback(port))
-    {
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                pollfd p{listener_.fd(), POLLIN, 0};
-                if (::poll(&p, 1, 50) <= 0)
-                    continue;
-                q7wire::Socket client = listener_.accept();
-                try {
-                    serve(client);
-                } catch (const std::exception&) {
-                }
-            }
-        });
-    }
-    ~Eavesdropper()
-    {
-        stop_ = true;
-        thread_.join();
-    }
+    explicit Eavesdropper(uint16_t port) : PeerOnPort(port) { start(); }
+    ~Eavesdropper() override { stop(); }
     std::string received()
     {
         std::lock_guard lock(mutex_);
@@ -159,7 +156,7 @@ public:
     }
 
 private:
-    void serve(q7wire::Socket& client)
+    void serve(q7wire::Socket& client) override
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         std::string pending;
@@ -199,11 +196,8 @@ private:
         }
     }
 
-    q7wire::Socket listener_;
-    std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::string received_; // guarded by mutex_
-    std::thread thread_;
 };
 
 void writeExecutable(const std::filesystem::path& file, const std::string& content)
