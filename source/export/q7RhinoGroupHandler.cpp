@@ -1,6 +1,7 @@
 #include "q7RhinoGroupHandler.h"
 
 #include "RhRdkUuid.h"
+#include "export/objectVisibility.h"
 #include "export/q7RhinoExporterSub.h"
 #include "geometry/q7GeometryConversion.h"
 #include "sync/exporterSimple/q7RhExporterSimple.h"
@@ -11,14 +12,8 @@ std::vector<const CRhinoObject*> visibleGroupMembers(const CRhinoGroup& group)
     group.Members(members);
     std::vector<const CRhinoObject*> visible;
     for (int i = 0; i < members.Count(); ++i) {
-        const CRhinoObject* member = members[i];
-        if (!member || !member->IsVisible() || !member->Attributes().IsVisible() || member->IsDeleted())
-            continue;
-#if Q7_RHINO_VERSION >= 8
-        if (!member->ObjectLayer().ModelIsVisible())
-            continue;
-#endif
-        visible.push_back(member);
+        if (members[i] && isVisibleMember(*members[i]))
+            visible.push_back(members[i]);
     }
     return visible;
 }

@@ -1,6 +1,7 @@
 #include "q7RhinoInstanceHandlerImpl.h"
 
 #include "RhRdkUuid.h"
+#include "export/objectVisibility.h"
 #include "export/q7RhinoExporterSub.h"
 #include "geometry/q7GeometryConversion.h"
 #include "sync/exporterSimple/q7RhExporterSimple.h"
@@ -14,17 +15,6 @@ std::wstring exportNodeId(const ON_UUID& id)
 namespace {
 
 const RendererMatrix kIdentity = xformToRendererMatrixNoSwap(ON_Xform::IdentityTransformation, 1.0f);
-
-bool isShownReference(const CRhinoInstanceObject& reference)
-{
-    if (!reference.IsVisible() || !reference.Attributes().IsVisible() || reference.IsDeleted())
-        return false;
-#if Q7_RHINO_VERSION >= 8
-    return reference.ObjectLayer().ModelIsVisible();
-#else
-    return true;
-#endif
-}
 
 } // namespace
 
@@ -46,7 +36,7 @@ void Q7RhinoInstanceHandlerImpl::exportInstanceDefinition(const CRhinoInstanceDe
     definition.GetReferences(references, 0);
     bool shown = false;
     for (int i = 0; i < references.Count() && !shown; ++i)
-        shown = references[i] && isShownReference(*references[i]);
+        shown = references[i] && isVisibleMember(*references[i]);
     if (!shown)
         return;
 

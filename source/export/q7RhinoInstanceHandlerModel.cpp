@@ -1,5 +1,6 @@
 #include "q7RhinoInstanceHandlerModel.h"
 
+#include "export/objectVisibility.h"
 #include "export/q7RhinoExporterSub.h"
 #include "geometry/q7GeometryConversion.h"
 #include "sync/exporterSimple/q7RhExporterSimple.h"
@@ -12,16 +13,10 @@ ON_3dPoint bottomCentre(const ON_BoundingBox& box)
     return ON_3dPoint(centre.x, centre.y, box.Min().z);
 }
 
+// A member counts for the box when it is shown and so is its layer.
 bool isShownMember(const CRhinoObject& member)
 {
-    const CRhinoLayer& layer = member.ObjectLayer();
-    if (!layer.IsVisible() || !member.IsVisible() || !member.Attributes().IsVisible())
-        return false;
-#if Q7_RHINO_VERSION >= 8
-    return layer.ModelIsVisible();
-#else
-    return true;
-#endif
+    return member.ObjectLayer().IsVisible() && isVisibleMember(member);
 }
 
 ON_BoundingBox shownDefinitionBox(const CRhinoInstanceObject& instance)
