@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sys/stat.h>
+
 #include "DocumentBuilder.h"
 #include "ExportModel.h"
 #include "IdentityMatrix.h"
@@ -37,6 +40,10 @@ std::shared_ptr<CRhRdkBasicMaterial> material(const wchar_t* name, const fs::pat
     return m;
 }
 
+// Image files as far as the export looks: their signature, then a text of the test's.
+std::string jpegBytes(const std::string& text) { return "\xFF\xD8\xFF\xE0" + text; }
+std::string pngBytes(const std::string& text) { return "\x89PNG\r\n\x1a\n" + text; }
+
 ON_Mesh litTriangle()
 {
     ON_Mesh mesh = triangle();
@@ -57,10 +64,10 @@ protected:
     void SetUp() override
     {
         build.units(ON_UnitSystem::Meters).mesh(L"object", triangle());
-        std::ofstream(dir / "wood.jpg", std::ios::binary) << "first wood";
+        std::ofstream(dir / "wood.jpg", std::ios::binary) << jpegBytes("first wood");
         fs::create_directories(dir / "other");
-        std::ofstream(dir / "other" / "wood.jpg", std::ios::binary) << "second wood";
-        std::ofstream(dir / "stone.png", std::ios::binary) << "stone";
+        std::ofstream(dir / "other" / "wood.jpg", std::ios::binary) << jpegBytes("second wood");
+        std::ofstream(dir / "stone.png", std::ios::binary) << pngBytes("stone");
     }
 
     // Adds one mesh per material into the model, each inside a node of its own.
@@ -103,8 +110,8 @@ TEST_F(MtlHandlerTest, EachMaterialIsSentOncePerModelAndCopiedIntoEach)
         // The record keeps the source path; the copy lies in the model's folder.
         EXPECT_EQ(std::get<std::string>(*property(m, "Diffuse Map")), utf8(dir / "stone.png"));
     }
-    EXPECT_EQ(readFileBytes(dir / "a" / "textures" / "stone.png"), "stone");
-    EXPECT_EQ(readFileBytes(dir / "b" / "textures" / "stone.png"), "stone");
+    EXPECT_EQ(readFileBytes(dir / "a" / "textures" / "stone.png"), pngBytes("stone"));
+    EXPECT_EQ(readFileBytes(dir / "b" / "textures" / "stone.png"), pngBytes("stone"));
 }
 
 TEST_F(MtlHandlerTest, AMeshWithoutMaterialIsSentUnderTheEmptyKey)
@@ -128,26 +135,125 @@ TEST_F(MtlHandlerTest, TheDocumentDefaultMaterialHasNoSettingsOfItsOwn)
     EXPECT_FALSE(fs::exists(dir / "m" / "textures"));
 }
 
-// The renderer finds textures by file name: of two files named wood.jpg the first stays, and the
-// second is named in a warning. The same file twice is no conflict.
-TEST_F(MtlHandlerTest, OfTwoTexturesOfOneNameTheFirstStays)
+// The renderer finds textures by file name: every different file of one name is kept under a
+// name of its own, which its material names; the same file, or the same bytes, share one copy.
+TEST_F(MtlHandlerTest, TexturesOfOneNameAreKeptEachUnderANameOfItsOwn)
 {
-    const auto oak = material(L"Oak", dir / "wood.jpg");
-    const auto pine = material(L"Pine", dir / "other" / "wood.jpg");
-    const auto birch = material(L"Birch", dir / "wood.jpg");
+    for (const char* folder : {"copy", "upper", "more"})
+        fs::create_directories(dir / folder);
+    std::ofstream(dir / "copy" / "wood.jpg", std::ios::binary) << jpegBytes("first wood");
+    std::ofstream(dir / "upper" / "WOOD.JPG", std::ios::binary) << jpegBytes("third wood");
+    std::ofstream(dir / "more" / "wood_2.jpg", std::ios::binary) << jpegBytes("fourth wood");
+    struct Case {
+        const wchar_t* material;
+        fs::path source;
+        std::string reference; // the material's texture path
+        std::string stored;    // the copy it names
+    };
+    const Case cases[] = {
+        {L"Oak", dir / "wood.jpg", utf8(dir / "wood.jpg"), jpegBytes("first wood")},
+        {L"Pine", dir / "other" / "wood.jpg", "textures/wood_2.jpg", jpegBytes("second wood")},
+        {L"Birch", dir / "wood.jpg", utf8(dir / "wood.jpg"), jpegBytes("first wood")},
+        {L"Ash", dir / "copy" / "wood.jpg", utf8(dir / "copy" / "wood.jpg"), jpegBytes("first wood")},
+        // Windows compares file names without case.
+        {L"Elm", dir / "upper" / "WOOD.JPG", "textures/WOOD_3.JPG", jpegBytes("third wood")},
+        {L"Teak", dir / "more" / "wood_2.jpg", "textures/wood_2_2.jpg", jpegBytes("fourth wood")},
+    };
+    std::vector<std::shared_ptr<CRhRdkBasicMaterial>> materials;
+    std::vector<const CRhRdkMaterial*> used;
+    for (const Case& c : cases) {
+        materials.push_back(material(c.material, c.source));
+        used.push_back(materials.back().get());
+    }
     LogCapture log;
-    const WrittenModel model = exportMeshes(dir / "m", {oak.get(), pine.get(), birch.get()});
+    const WrittenModel model = exportMeshes(dir / "m", used);
 
-    EXPECT_EQ(readFileBytes(dir / "m" / "textures" / "wood.jpg"), "first wood");
-    ASSERT_EQ(model.materials.materials.size(), 3u);
-    EXPECT_EQ(std::get<std::string>(*property(model.materials.materials[1], "Diffuse Map")),
-              utf8(dir / "other" / "wood.jpg"));
-    size_t warnings = 0;
+    ASSERT_EQ(model.materials.materials.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(utf8(c.source));
+        const std::string reference = std::get<std::string>(*property(model.materials.materials[i], "Diffuse Map"));
+        EXPECT_EQ(reference, c.reference);
+        const size_t slash = reference.find_last_of('/');
+        EXPECT_EQ(readFileBytes(dir / "m" / "textures" / reference.substr(slash + 1)), c.stored);
+    }
+    std::set<std::string> stored;
+    for (const auto& entry : fs::directory_iterator(dir / "m" / "textures"))
+        stored.insert(utf8(entry.path().filename()));
+    EXPECT_EQ(stored, (std::set<std::string>{"WOOD_3.JPG", "wood.jpg", "wood_2.jpg", "wood_2_2.jpg"}));
+    EXPECT_TRUE(log.contains("[info] Texture " + utf8(dir / "other" / "wood.jpg") +
+                             " is stored as wood_2.jpg: another file of its name is in the model already"));
     for (const auto& line : log.lines())
-        warnings += line.find("[warning] Texture ") == 0;
-    EXPECT_EQ(warnings, 1u);
-    EXPECT_TRUE(log.contains("[warning] Texture " + utf8(dir / "other" / "wood.jpg") + " is not copied: " +
-                             utf8(dir / "wood.jpg") + " of the same name is in the model already"));
+        EXPECT_EQ(line.find("[warning]"), std::string::npos) << line;
+}
+
+// A package is shared: of the files a document names as textures only regular files that are
+// images go in (an image extension and, where the format has one, its signature; a link is
+// followed to what it names). Anything else is left out with the warning of a missing texture.
+TEST_F(MtlHandlerTest, OnlyRegularImageFilesArePacked)
+{
+    const fs::path in = dir / "in";
+    fs::create_directories(in / "folder.png");
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(in / name, std::ios::binary) << bytes;
+    };
+    write("private.txt", "a secret\n");
+    fs::permissions(in / "private.txt", fs::perms::owner_read | fs::perms::owner_write);
+    write("notes.png", "just text\n");
+    write("photo.jpg", jpegBytes("a photo"));
+    fs::create_symlink(in / "private.txt", in / "secret.png");
+    fs::create_symlink(in / "photo.jpg", in / "linked.jpg");
+    ASSERT_EQ(::mkfifo((in / "pipe.png").c_str(), 0600), 0);
+    struct Case {
+        std::string name; // of a file in "in", or an absolute path
+        std::string bytes; // written unless empty
+        bool packed;
+    };
+    const Case cases[] = {
+        {"/etc/passwd", "", false},
+        {"private.txt", "", false},
+        {"notes.png", "", false},
+        {"secret.png", "", false},
+        {"pipe.png", "", false},
+        {"folder.png", "", false},
+        {"no extension", jpegBytes("x"), false},
+        {"photo.jpg", "", true},
+        {"linked.jpg", "", true},
+        {"a.png", pngBytes("x"), true},
+        {"b.JPEG", jpegBytes("x"), true},
+        {"c.bmp", "BM....", true},
+        {"d.gif", "GIF89a...", true},
+        {"e.tif", std::string("II*\0", 4) + "...", true},
+        {"f.tiff", std::string("MM\0*", 4) + "...", true},
+        {"g.exr", "v/1\x01...", true},
+        {"h.hdr", "#?RADIANCE\n", true},
+        {"i.dds", "DDS ...", true},
+        {"j.webp", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), true},
+        {"k.tga", "no signature in Targa", true},
+        {"png named jpg.jpg", pngBytes("x"), true},
+        {"sound named webp.webp", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), false},
+        {"empty.png", "", false},
+    };
+    write("empty.png", "");
+    std::vector<std::shared_ptr<CRhRdkBasicMaterial>> materials;
+    std::vector<const CRhRdkMaterial*> used;
+    for (const Case& c : cases) {
+        const fs::path source = c.name.front() == '/' ? fs::path(c.name) : in / c.name;
+        if (!c.bytes.empty())
+            write(c.name, c.bytes);
+        materials.push_back(material(L"M", source));
+        used.push_back(materials.back().get());
+    }
+    LogCapture log;
+    exportMeshes(dir / "m", used);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path source = c.name.front() == '/' ? fs::path(c.name) : in / c.name;
+        EXPECT_EQ(fs::exists(dir / "m" / "textures" / source.filename()), c.packed);
+        EXPECT_EQ(log.contains("[warning] Texture " + utf8(source) + " cannot be read and is left out of the model"),
+                  !c.packed);
+    }
 }
 
 TEST_F(MtlHandlerTest, ATextureThatCannotBeFoundIsLeftOutWithAWarning)
@@ -204,8 +310,8 @@ TEST_F(MtlHandlerTest, ObjectsSharingAMaterialSendItOncePerModel)
             EXPECT_EQ(model->node(i).meshes->front().material, key);
     }
     EXPECT_EQ(a.ops.size(), 2u);
-    EXPECT_EQ(readFileBytes(dir / "a" / "textures" / "wood.jpg"), "first wood");
-    EXPECT_EQ(readFileBytes(dir / "b" / "textures" / "wood.jpg"), "first wood");
+    EXPECT_EQ(readFileBytes(dir / "a" / "textures" / "wood.jpg"), jpegBytes("first wood"));
+    EXPECT_EQ(readFileBytes(dir / "b" / "textures" / "wood.jpg"), jpegBytes("first wood"));
 }
 
 } // namespace

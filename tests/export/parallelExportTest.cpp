@@ -35,7 +35,7 @@ TEST(ParallelExport, ModelsOnSeveralThreadsWriteWhatTheyWriteInTurn)
     CRhinoDoc doc;
     DocumentBuilder build{doc};
     TempDir dir;
-    std::ofstream(dir / "wood.jpg", std::ios::binary) << "wood";
+    std::ofstream(dir / "wood.jpg", std::ios::binary) << "\xFF\xD8\xFF\xE0wood";
     auto wood = std::make_shared<CRhRdkBasicMaterial>();
     wood->SetInstanceId(ON_CreateId());
     wood->SetInstanceName(L"Wood");

@@ -508,18 +508,22 @@ protected:
     bool privateMounts = false;
 };
 
+// 200 KiB that do not compress, as the texture: the model folder holds a copy and so does the
+// package. It starts as a JPEG does, so it is packed as an image.
+void writeIncompressibleTexture(const std::filesystem::path& texture)
+{
+    std::mt19937 noise(7);
+    std::string bytes(200 * 1024, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(noise());
+    bytes.replace(0, 4, "\xFF\xD8\xFF\xE0");
+    std::ofstream(texture, std::ios::binary) << bytes;
+}
+
 TEST_F(FullDiskExport, AFullDiskFailsTheExportAndLeavesTheTargetAsItWas)
 {
-    // 200 KiB that do not compress, as the texture: the model folder holds a copy and so does the
-    // package.
     const auto texture = dir / "noise.jpg";
-    {
-        std::mt19937 noise(7);
-        std::string bytes(200 * 1024, '\0');
-        for (char& b : bytes)
-            b = static_cast<char>(noise());
-        std::ofstream(texture, std::ios::binary) << bytes;
-    }
+    writeIncompressibleTexture(texture);
     std::ofstream(document()) << standInScene(texture).dump();
 
     struct Case {
