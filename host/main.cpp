@@ -1,5 +1,6 @@
 // rhinohost: the stand-in Rhino. Loads plug-ins, runs commands on the user-interface thread's
 // loop with idle notifications between them, and unloads the plug-ins at exit.
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <gio/gio.h>
@@ -88,6 +89,9 @@ gboolean onStdin(GIOChannel* channel, GIOCondition, gpointer data)
 
 int main(int argc, char** argv)
 {
+    // Windows has no signal for a file grown past the process's limit: a write beyond it fails
+    // with EFBIG, as one on a full disk does, and the plug-in handles it as a failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
     winsim::setUiThread();
     useUtf8Locale();
     HostOptions options;

@@ -137,8 +137,10 @@ void ImportProcess::run(const std::filesystem::path& model, const Limits& limits
         const int devNull = ::open("/dev/null", O_RDONLY);
         if (devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0)
             ::_exit(126);
-        // Nothing else of the host's (sockets, documents) reaches the importer.
+        // Nothing else of the host's (sockets, documents) reaches the importer, nor the host's
+        // ignoring of the file-size signal: an importer that writes past its limit ends there.
         ::close_range(3, ~0U, 0);
+        ::signal(SIGXFSZ, SIG_DFL);
         if ((limitMemory && ::setrlimit(RLIMIT_AS, &memory) != 0) || ::setrlimit(RLIMIT_CPU, &cpu) != 0 ||
             ::setrlimit(RLIMIT_CORE, &noCore) != 0 || ::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
             ::_exit(126);

@@ -122,6 +122,10 @@ HostRun SyncScenario::run(const Options& options)
         host.write(options.thenCommands + "\nExit\n");
         result.process.exitCode = host.close(std::chrono::seconds(60));
         result.process.out = host.output();
+    } else if (options.fileSizeLimit) {
+        const std::string limit = std::to_string(options.fileSizeLimit);
+        args.insert(args.begin(), {"--fsize=" + limit + ":" + limit, "--", (binaryFolder() / "rhinohost").string()});
+        result.process = runProcess("/usr/bin/prlimit", args, env, {}, std::chrono::seconds(60));
     } else {
         result.process = runProcess(binaryFolder() / "rhinohost", args, env, {}, std::chrono::seconds(60));
     }

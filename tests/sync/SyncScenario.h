@@ -50,6 +50,8 @@ protected:
         std::string pauseAt{};
         std::function<void()> atPause{};
         std::string thenCommands{};
+        // The largest file the host may write, in bytes (none: no limit of the test's).
+        size_t fileSizeLimit = 0;
     };
     HostRun run(const Options& options);
 

@@ -577,4 +577,29 @@ TEST_F(FullDiskExport, AFullDiskFailsTheExportAndLeavesTheTargetAsItWas)
     }
 }
 
+// A file-size limit makes a write fail as a full disk does (the host, like Windows, has no signal
+// for it): the export fails with its reason, and neither its working folder nor a partial package
+// stays beside the target.
+TEST_F(SyncScenario, AFileSizeLimitFailsTheExportAndLeavesNothingBesideTheTarget)
+{
+    const auto texture = dir / "noise.jpg";
+    writeIncompressibleTexture(texture);
+    std::ofstream(document()) << standInScene(texture).dump();
+    const auto out = dir / "out";
+    std::filesystem::create_directories(out);
+
+    const HostRun r = run({.commands = "Q7TidelinkExport",
+                           .answers = exportAnswers(2, out / "scene.q7a"),
+                           .fileSizeLimit = 96 * 1024});
+    EXPECT_EQ(r.process.exitCode, 3) << "the command failed: " << r.process.out << r.process.err;
+    std::vector<std::string> boxes;
+    for (const auto& q : r.questions)
+        if (q["kind"] == "RhinoMessageBox")
+            boxes.push_back(q["text"]);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Export failed: ", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("Failed to copy the texture "), std::string::npos) << boxes[0];
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
 } // namespace
