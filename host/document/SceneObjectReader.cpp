@@ -1,7 +1,6 @@
 // Objects, their attributes and meshes, and viewports of a scene file.
-#include <fstream>
-
 #include "PathText.h"
+#include "RegularFile.h"
 #include "SceneBuild.h"
 #include "SceneModifiers.h"
 #include "SceneNames.h"
@@ -127,12 +126,18 @@ ON_Mesh SceneBuild::meshFromFile(const JsonNode& node) const
                       : "mesh files name each other more than " + std::to_string(kMaxMeshFileChain) + " deep");
     }
 
-    std::ifstream in(resolved, std::ios::binary);
-    if (!in)
+    std::string text;
+    switch (readRegularFile(resolved, text)) {
+    case FileRead::Read:
+        break;
+    case FileRead::NotRegular:
+        name.fail("the mesh file " + pathText(file) + " is not a regular file");
+    case FileRead::Unreadable:
         name.fail("cannot read the mesh file " + pathText(file));
+    }
     nlohmann::json meshJson;
     try {
-        meshJson = nlohmann::json::parse(in);
+        meshJson = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         name.fail("the mesh file " + pathText(file) + " is not valid JSON (" + parseProblem(e) + ")");
     }

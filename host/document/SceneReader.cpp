@@ -1,11 +1,11 @@
 #include "SceneReader.h"
 
-#include <fstream>
+#include <algorithm>
 #include <set>
-#include <sstream>
 #include <utility>
 
 #include "PathText.h"
+#include "RegularFile.h"
 #include "SceneBuild.h"
 #include "SceneNames.h"
 
@@ -17,12 +17,15 @@ std::string displayName(const std::filesystem::path& file) { return pathText(fil
 
 SceneReader::SceneReader(std::filesystem::path file) : m_file(std::move(file))
 {
-    std::ifstream in(m_file, std::ios::binary);
-    if (!in)
+    std::string content;
+    switch (readRegularFile(m_file, content)) {
+    case FileRead::Read:
+        break;
+    case FileRead::NotRegular:
+        throw SceneFileError(displayName(m_file) + ": not a regular file");
+    case FileRead::Unreadable:
         throw SceneFileError(displayName(m_file) + ": cannot read the file");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string content = text.str();
+    }
     try {
         m_json = nlohmann::json::parse(content);
     } catch (const nlohmann::json::parse_error& e) {

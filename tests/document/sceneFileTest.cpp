@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 #include "DocumentFixture.h"
 #include "HostDocuments.h"
@@ -203,6 +204,13 @@ TEST_F(SceneFileTest, AMalformedFileIsRefusedWithItsLineAndTheDocumentStays)
         {"mesh file in a linked folder outside",
          head + "  \"objects\": [{\"kind\": \"mesh\", \"mesh\": {\"file\": \"linked/tri.json\"}}]\n}\n",
          " leads outside the scene file's folder"},
+        // Opening a pipe waits for a writer and reading it for data: neither may hold Open.
+        {"mesh file that is a named pipe",
+         head + "  \"objects\": [{\"kind\": \"mesh\", \"mesh\": {\"file\": \"meshes/fifo.json\"}}]\n}\n",
+         ":3: objects/0/mesh/file: the mesh file " + pathText(folder / "meshes/fifo.json") + " is not a regular file"},
+        {"mesh file that is a folder",
+         head + "  \"objects\": [{\"kind\": \"mesh\", \"mesh\": {\"file\": \"meshes\"}}]\n}\n",
+         ":3: objects/0/mesh/file: the mesh file " + pathText(folder / "meshes") + " is not a regular file"},
         {"render content of the wrong type",
          head + "  \"renderContent\": {\"materials\": [\n    {\"kind\": \"basic-material\", \"diffuse\": \"red\"}]}\n}\n",
          ":4: renderContent/materials/0/diffuse: must be a list, not a text"},
@@ -221,6 +229,8 @@ TEST_F(SceneFileTest, AMalformedFileIsRefusedWithItsLineAndTheDocumentStays)
     writeText(outside / "tri.json", "{\"vertices\": [[0,0,0],[1,0,0],[0,1,0]], \"faces\": [[0,1,2]]}");
     std::filesystem::create_symlink(outside / "tri.json", folder / "outside.json");
     std::filesystem::create_directory_symlink(outside.path(), folder / "linked");
+    std::filesystem::create_directory(folder / "meshes");
+    ASSERT_EQ(::mkfifo((folder / "meshes/fifo.json").c_str(), 0600), 0);
 
     HostDocuments documents;
     CRhinoDoc& kept = documents.newDocument();
@@ -243,6 +253,13 @@ TEST_F(SceneFileTest, AMalformedFileIsRefusedWithItsLineAndTheDocumentStays)
         EXPECT_EQ(sceneJson(kept).dump(), before);
         EXPECT_THAT(watcher.lines(), IsEmpty());
     }
+    // The scene file itself.
+    const auto pipe = folder / "pipe.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto problem = documents.open(pipe);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_THAT(*problem, HasSubstr(pathText(std::filesystem::absolute(pipe)) + ": not a regular file"));
+    EXPECT_EQ(documents.active(), &kept);
 }
 
 TEST_F(SceneFileTest, LongChainsOfBlockDefinitionsAndLayersOpen)
