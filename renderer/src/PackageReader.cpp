@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unzip.h>
 #include <vector>
 
@@ -21,100 +24,233 @@ namespace {
 // Deflate cannot make more than about 1032 bytes of one; an entry declaring more than this many
 // per compressed byte does not hold what it declares.
 constexpr uint64_t kMaxDeflateRatio = 1100;
+// The entries read whole into memory (JSON, XML, meshes) may declare at most this many bytes per
+// compressed byte beyond their first kRatioFreeBytes: exported meshes and XML reach a few dozen,
+// while a bomb of repeated bytes reaches the thousand and more of deflate.
+constexpr uint64_t kMaxHeldRatio = 1000;
+constexpr uint64_t kRatioFreeBytes = 64 << 10;
+// Memory for a held entry grows in steps of this as it inflates; the others pass through a
+// buffer of kStreamStep.
 constexpr uint64_t kReadStep = uint64_t{64} << 20;
+constexpr size_t kStreamStep = 64 << 10;
+
+// Names and paths as text for the dump and for messages: bytes that are not UTF-8 are written
+// "\xHH", so a name of any bytes can be shown and told apart.
+size_t utf8SequenceAt(std::string_view text, size_t at)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
+    size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : low;
+        high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (size_t i = at + 2; i < at + length; ++i)
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+std::string shown(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (const size_t length = utf8SequenceAt(text, i)) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += fmt::format("\\x{:02X}", static_cast<unsigned char>(text[i]));
+            ++i;
+        }
+    }
+    return out;
+}
+
+enum class Role { GroupInfo, Icon, Info, Mesh, Materials, Texture, Other };
 
 struct Entry {
     std::string name;
-    std::string data;
+    unz64_file_pos position{};
+    uint64_t compressedSize = 0;
+    uint64_t size = 0;
+    std::string folder;
+    std::string rest;
+    Role role = Role::Other;
+
+    bool held() const { return role == Role::GroupInfo || role == Role::Info || role == Role::Mesh || role == Role::Materials; }
 };
 
 struct ZipCloser {
     void operator()(unzFile file) const { unzClose(file); }
 };
 
-// Checks every entry's declared sizes against the file and the limits before anything is
-// inflated: an entry cannot hold more than its compressed bytes can make, entries cannot share
-// bytes, and all together stay within the limit.
-void checkDeclaredSizes(const std::filesystem::path& package, unzFile zip, const PackageReader::Limits& limits)
-{
-    std::error_code ec;
-    const uint64_t fileSize = std::filesystem::file_size(package, ec);
-    uint64_t compressedTotal = 0;
-    uint64_t inflatedTotal = 0;
-    int status = unzGoToFirstFile(zip);
-    while (status == UNZ_OK) {
-        unz_file_info64 info{};
-        char name[4096] = {};
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
-            throw PackageError(fmt::format("{}: unreadable entry header", package.string()));
-        const bool stored = info.compression_method == 0;
-        const bool deflated = info.compression_method == Z_DEFLATED;
-        if (info.compressed_size > fileSize || (stored && info.uncompressed_size != info.compressed_size) ||
-            (deflated && info.uncompressed_size > info.compressed_size * kMaxDeflateRatio + 1024))
-            throw PackageError(fmt::format("{}: {} declares {} bytes but holds {} compressed bytes", package.string(), name,
-                                           info.uncompressed_size, info.compressed_size));
-        compressedTotal += info.compressed_size;
-        inflatedTotal += info.uncompressed_size;
-        if (compressedTotal > fileSize)
-            throw PackageError(fmt::format("{}: {} shares its bytes with other entries", package.string(), name));
-        if (inflatedTotal > limits.totalBytes)
-            throw PackageError(fmt::format("{}: the entries inflate to more than {} bytes", package.string(), limits.totalBytes));
-        status = unzGoToNextFile(zip);
+class Package {
+public:
+    Package(const std::filesystem::path& path, const PackageReader::Limits& limits)
+        : where_(shown(path.string())), zip_(unzOpen64(path.c_str()))
+    {
+        if (!zip_)
+            throw PackageError(fmt::format("{}: not a readable ZIP package", where_));
+        std::error_code ec;
+        list(std::filesystem::file_size(path, ec), limits);
+        place();
     }
-    if (status != UNZ_END_OF_LIST_OF_FILE)
-        throw PackageError(fmt::format("{}: the entry list is damaged", package.string()));
-}
 
-std::vector<Entry> readEntries(const std::filesystem::path& package, const PackageReader::Limits& limits)
-{
-    std::unique_ptr<void, ZipCloser> zip(unzOpen64(package.c_str()));
-    if (!zip)
-        throw PackageError(fmt::format("{}: not a readable ZIP package", package.string()));
-    checkDeclaredSizes(package, zip.get(), limits);
-    std::vector<Entry> entries;
-    int status = unzGoToFirstFile(zip.get());
-    while (status == UNZ_OK) {
-        unz_file_info64 info{};
-        char name[4096] = {};
-        if (unzGetCurrentFileInfo64(zip.get(), &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
-            throw PackageError(fmt::format("{}: unreadable entry header", package.string()));
-        Entry entry{name, {}};
-        if (entry.name.empty() || entry.name.back() != '/') {
-            if (unzOpenCurrentFile(zip.get()) != UNZ_OK)
-                throw PackageError(fmt::format("{}: cannot open {}", package.string(), entry.name));
-            // Memory grows with what inflates, never past the declared size.
-            uint64_t done = 0;
-            while (done < info.uncompressed_size) {
-                const uint64_t step = std::min<uint64_t>(info.uncompressed_size - done, kReadStep);
-                entry.data.resize(static_cast<size_t>(done + step));
-                const int n = unzReadCurrentFile(zip.get(), entry.data.data() + done, static_cast<unsigned>(step));
-                if (n <= 0)
-                    break;
-                done += static_cast<uint64_t>(n);
-            }
-            entry.data.resize(static_cast<size_t>(done));
-            char extra = 0;
-            const bool overlong = unzReadCurrentFile(zip.get(), &extra, 1) > 0;
-            const int closed = unzCloseCurrentFile(zip.get());
-            if (done != info.uncompressed_size || overlong || closed != UNZ_OK)
-                throw PackageError(fmt::format("{}: {} is damaged ({})", package.string(), entry.name,
-                                               closed == UNZ_CRCERROR ? "checksum mismatch" : "wrong size"));
-            entries.push_back(std::move(entry));
+    const std::string& where() const { return where_; }
+    const std::vector<Entry>& entries() const { return entries_; }
+
+    [[noreturn]] void fail(const Entry& entry, const std::string& reason) const
+    {
+        throw PackageError(fmt::format("{}: {}{}", where_, shown(entry.name), reason));
+    }
+
+    // The whole of a held entry; memory grows with what inflates, never past the declared size.
+    std::string read(const Entry& entry) const
+    {
+        std::string data;
+        inflate(
+            entry, kReadStep,
+            [&](uint64_t done, uint64_t step) {
+                data.resize(static_cast<size_t>(done + step));
+                return data.data() + done;
+            },
+            [](std::string_view) {});
+        return data;
+    }
+
+    // Inflates the entry through a small buffer, handing each piece to `take`, and keeps nothing.
+    void stream(const Entry& entry, const std::function<void(std::string_view)>& take) const
+    {
+        std::string buffer(kStreamStep, '\0');
+        inflate(entry, kStreamStep, [&](uint64_t, uint64_t) { return buffer.data(); }, take);
+    }
+
+private:
+    // Checks every entry's declared sizes against the file and the limits before anything is
+    // inflated: an entry cannot hold more than its compressed bytes can make, entries cannot share
+    // bytes, and all together stay within the limit.
+    void list(uint64_t fileSize, const PackageReader::Limits& limits)
+    {
+        uint64_t compressedTotal = 0;
+        uint64_t inflatedTotal = 0;
+        int status = unzGoToFirstFile(zip_.get());
+        while (status == UNZ_OK) {
+            unz_file_info64 info{};
+            char name[4096] = {};
+            Entry entry;
+            if (unzGetCurrentFileInfo64(zip_.get(), &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK ||
+                unzGetFilePos64(zip_.get(), &entry.position) != UNZ_OK)
+                throw PackageError(fmt::format("{}: unreadable entry header", where_));
+            entry.name = name;
+            entry.compressedSize = info.compressed_size;
+            entry.size = info.uncompressed_size;
+            const bool stored = info.compression_method == 0;
+            if (info.compressed_size > fileSize || (stored && info.uncompressed_size != info.compressed_size) ||
+                (!stored && info.uncompressed_size > info.compressed_size * kMaxDeflateRatio + 1024))
+                fail(entry, fmt::format(" declares {} bytes but holds {} compressed bytes", info.uncompressed_size,
+                                        info.compressed_size));
+            compressedTotal += info.compressed_size;
+            inflatedTotal += info.uncompressed_size;
+            if (compressedTotal > fileSize)
+                fail(entry, " shares its bytes with other entries");
+            if (inflatedTotal > limits.totalBytes)
+                throw PackageError(fmt::format("{}: the entries inflate to more than {} bytes", where_, limits.totalBytes));
+            // Folders hold nothing to read.
+            if (entry.name.empty() || entry.name.back() != '/')
+                entries_.push_back(std::move(entry));
+            status = unzGoToNextFile(zip_.get());
         }
-        status = unzGoToNextFile(zip.get());
+        if (status != UNZ_END_OF_LIST_OF_FILE)
+            throw PackageError(fmt::format("{}: the entry list is damaged", where_));
     }
-    if (status != UNZ_END_OF_LIST_OF_FILE)
-        throw PackageError(fmt::format("{}: the entry list is damaged", package.string()));
-    return entries;
-}
 
-nlohmann::json parseJson(const std::filesystem::path& package, const std::string& name, const std::string& text)
+    // What each entry is, by its name; a package with "1.q7Mesh" at the top is a single model.
+    void place()
+    {
+        const bool singleModel =
+            std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.name == "1.q7Mesh"; });
+        for (Entry& e : entries_) {
+            const auto slash = e.name.find('/');
+            e.folder = slash == std::string::npos ? "" : e.name.substr(0, slash);
+            e.rest = slash == std::string::npos ? e.name : e.name.substr(slash + 1);
+            if (singleModel && e.folder == "textures") {
+                e.folder.clear();
+                e.rest = e.name;
+            }
+            if (e.folder.empty() && e.rest == "groupInfo.json")
+                e.role = Role::GroupInfo;
+            else if (e.folder.empty() && e.rest == "icon.png")
+                e.role = Role::Icon;
+            else if (e.rest == "info.json")
+                e.role = Role::Info;
+            else if (e.rest == "1.q7Mesh")
+                e.role = Role::Mesh;
+            else if (e.rest == "q7material.xml")
+                e.role = Role::Materials;
+            else if (e.rest.rfind("textures/", 0) == 0 && e.rest.size() > 9)
+                e.role = Role::Texture;
+            if (e.held() && e.size > kRatioFreeBytes && e.size - kRatioFreeBytes > e.compressedSize * kMaxHeldRatio)
+                fail(e, fmt::format(" would inflate {} compressed bytes to {} bytes, more than {} times as many (a ZIP bomb)",
+                                    e.compressedSize, e.size, kMaxHeldRatio));
+        }
+    }
+
+    // Inflates `entry` in steps of at most `stepLimit`: `into(done, step)` gives where the next
+    // bytes go, `take` sees each piece once it arrived. An entry whose bytes differ from its
+    // declared size or checksum is refused.
+    template <typename Into, typename Take>
+    void inflate(const Entry& entry, uint64_t stepLimit, Into&& into, Take&& take) const
+    {
+        unzFile zip = zip_.get();
+        if (unzGoToFilePos64(zip, &entry.position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
+            fail(entry, ": cannot open the entry");
+        uint64_t done = 0;
+        while (done < entry.size) {
+            const uint64_t step = std::min(entry.size - done, stepLimit);
+            char* target = into(done, step);
+            const int n = unzReadCurrentFile(zip, target, static_cast<unsigned>(step));
+            if (n <= 0)
+                break;
+            take(std::string_view(target, static_cast<size_t>(n)));
+            done += static_cast<uint64_t>(n);
+        }
+        char extra = 0;
+        const bool overlong = unzReadCurrentFile(zip, &extra, 1) > 0;
+        const int closed = unzCloseCurrentFile(zip);
+        if (done != entry.size || overlong || closed != UNZ_OK)
+            fail(entry, fmt::format(" is damaged ({})", closed == UNZ_CRCERROR ? "checksum mismatch" : "wrong size"));
+    }
+
+    std::string where_;
+    std::unique_ptr<void, ZipCloser> zip_;
+    std::vector<Entry> entries_;
+};
+
+nlohmann::json parseJson(const Package& package, const Entry& entry)
 {
+    const std::string text = package.read(entry);
     if (const auto error = q7wire::jsonNestingError(text))
-        throw PackageError(fmt::format("{}: {} {}", package.string(), name, *error));
+        package.fail(entry, " " + *error);
     auto parsed = nlohmann::json::parse(text, nullptr, false);
     if (parsed.is_discarded())
-        throw PackageError(fmt::format("{}: {} is not JSON", package.string(), name));
+        package.fail(entry, " is not JSON");
     return parsed;
 }
 
@@ -125,33 +261,35 @@ struct Model {
     nlohmann::json textures = nlohmann::json::array();
 };
 
-nlohmann::json readModel(const std::filesystem::path& package, const std::string& folder, const Model& model)
+// One model at a time: its entries are read, decoded and let go before the next model's.
+nlohmann::json readModel(const Package& package, const std::string& folder, const Model& model)
 {
-    const std::string prefix = folder.empty() ? "" : folder + "/";
-    nlohmann::json out = {{"folder", folder}, {"textures", model.textures}};
-    out["info"] = model.info ? parseJson(package, prefix + "info.json", model.info->data) : nlohmann::json(nullptr);
+    nlohmann::json out = {{"folder", shown(folder)}, {"textures", model.textures}};
+    out["info"] = model.info ? parseJson(package, *model.info) : nlohmann::json(nullptr);
     nlohmann::json missing = nlohmann::json::array();
     Scene scene;
     std::vector<q7wire::MaterialState> materials;
-    try {
-        if (model.materials) {
-            q7wire::MaterialFile file = q7wire::readMaterialFile(model.materials->data);
+    if (model.materials) {
+        try {
+            q7wire::MaterialFile file = q7wire::readMaterialFile(package.read(*model.materials));
             out["materialVersion"] = file.version;
             materials = std::move(file.materials);
-        } else {
-            missing.push_back("q7material.xml");
+        } catch (const q7wire::WireError& e) {
+            package.fail(*model.materials, std::string(": ") + e.what());
         }
-    } catch (const q7wire::WireError& e) {
-        throw PackageError(fmt::format("{}: {}q7material.xml: {}", package.string(), prefix, e.what()));
+    } else {
+        missing.push_back("q7material.xml");
     }
     std::vector<q7wire::Op> ops;
-    try {
-        if (model.mesh)
-            ops = q7wire::readMeshFile(model.mesh->data.data(), model.mesh->data.size());
-        else
-            missing.push_back("1.q7Mesh");
-    } catch (const q7wire::WireError& e) {
-        throw PackageError(fmt::format("{}: {}1.q7Mesh: {}", package.string(), prefix, e.what()));
+    if (model.mesh) {
+        try {
+            const std::string data = package.read(*model.mesh);
+            ops = q7wire::readMeshFile(data.data(), data.size());
+        } catch (const q7wire::WireError& e) {
+            package.fail(*model.mesh, std::string(": ") + e.what());
+        }
+    } else {
+        missing.push_back("1.q7Mesh");
     }
     scene.apply(std::move(materials), std::move(ops));
     const nlohmann::json dumped = scene.dump();
@@ -164,39 +302,42 @@ nlohmann::json readModel(const std::filesystem::path& package, const std::string
 
 } // namespace
 
-nlohmann::json PackageReader::read(const std::filesystem::path& package, const Limits& limits)
+nlohmann::json PackageReader::read(const std::filesystem::path& path, const Limits& limits)
 {
-    const std::vector<Entry> entries = readEntries(package, limits);
-    bool singleModel = false;
-    for (const Entry& e : entries)
-        singleModel |= e.name == "1.q7Mesh";
-
-    nlohmann::json out = {{"path", package.string()}, {"groupInfo", nullptr}, {"icon", nullptr}};
+    const Package package(path, limits);
+    nlohmann::json out = {{"path", package.where()}, {"groupInfo", nullptr}, {"icon", nullptr}};
     std::map<std::string, Model> models;
     nlohmann::json others = nlohmann::json::array();
-    for (const Entry& e : entries) {
-        const auto slash = e.name.find('/');
-        std::string folder = slash == std::string::npos ? "" : e.name.substr(0, slash);
-        std::string rest = slash == std::string::npos ? e.name : e.name.substr(slash + 1);
-        if (singleModel && folder == "textures") {
-            folder.clear();
-            rest = e.name;
+    // Textures, the icon and other entries are only counted: they pass through and are checked
+    // against their checksums, never held.
+    for (const Entry& e : package.entries()) {
+        switch (e.role) {
+        case Role::GroupInfo:
+            out["groupInfo"] = parseJson(package, e);
+            break;
+        case Role::Icon: {
+            std::string head;
+            package.stream(e, [&](std::string_view piece) { head.append(piece.substr(0, 8 - std::min<size_t>(head.size(), 8))); });
+            out["icon"] = {{"bytes", e.size}, {"png", head == std::string_view("\x89PNG\r\n\x1a\n", 8)}};
+            break;
         }
-        if (folder.empty() && rest == "groupInfo.json") {
-            out["groupInfo"] = parseJson(package, e.name, e.data);
-        } else if (folder.empty() && rest == "icon.png") {
-            const bool png = e.data.size() >= 8 && e.data.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
-            out["icon"] = {{"bytes", e.data.size()}, {"png", png}};
-        } else if (rest == "info.json") {
-            models[folder].info = &e;
-        } else if (rest == "1.q7Mesh") {
-            models[folder].mesh = &e;
-        } else if (rest == "q7material.xml") {
-            models[folder].materials = &e;
-        } else if (rest.rfind("textures/", 0) == 0 && rest.size() > 9) {
-            models[folder].textures.push_back({{"name", rest.substr(9)}, {"bytes", e.data.size()}});
-        } else {
-            others.push_back(e.name);
+        case Role::Info:
+            models[e.folder].info = &e;
+            break;
+        case Role::Mesh:
+            models[e.folder].mesh = &e;
+            break;
+        case Role::Materials:
+            models[e.folder].materials = &e;
+            break;
+        case Role::Texture:
+            package.stream(e, [](std::string_view) {});
+            models[e.folder].textures.push_back({{"name", shown(e.rest.substr(9))}, {"bytes", e.size}});
+            break;
+        case Role::Other:
+            package.stream(e, [](std::string_view) {});
+            others.push_back(shown(e.name));
+            break;
         }
     }
     nlohmann::json modelList = nlohmann::json::array();

@@ -1,5 +1,7 @@
 // Packaged scenes: both layouts read back; a damaged package is refused naming the entry at fault.
 #include "PackageReader.h"
+#include "ProcessRunner.h"
+#include "RendererProcess.h"
 #include "TempDir.h"
 #include "ZipWriter.h"
 #include "q7wire/MaterialFile.h"
@@ -8,6 +10,10 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using nlohmann::json;
 
@@ -64,6 +70,38 @@ void declareSizes(const std::filesystem::path& file, uint32_t size)
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// How far `work` raises the peak of resident memory. Measured in a child process: its peak starts
+// from what is resident at the fork, not from what this test process once held.
+long peakGrowth(const std::function<void()>& work)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        long growth = -1;
+        try {
+            work();
+            rusage after{};
+            ::getrusage(RUSAGE_SELF, &after);
+            growth = (after.ru_maxrss - before.ru_maxrss) * 1024;
+        } catch (...) {
+        }
+        ssize_t written = ::write(pipeFds[1], &growth, sizeof growth);
+        ::_exit(written == sizeof growth ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    long growth = -1;
+    if (child < 0 || ::read(pipeFds[0], &growth, sizeof growth) != sizeof growth)
+        growth = -1;
+    ::close(pipeFds[0]);
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    return growth;
+}
+
 } // namespace
 
 TEST(PackageReader, DeclaredSizesAndZipBombsAreRefusedBeforeInflating)
@@ -85,6 +123,61 @@ TEST(PackageReader, DeclaredSizesAndZipBombsAreRefusedBeforeInflating)
     q7test::writeZip(dir / "liar.q7a", {{"A/info.json", R"({"productId":"A"})"}});
     declareSizes(dir / "liar.q7a", 0xF0000000u);
     EXPECT_NE(refusal(dir / "liar.q7a").find("A/info.json declares 4026531840 bytes but holds"), std::string::npos);
+}
+
+TEST(PackageReader, EntriesReadWholeThatInflateLikeABombAreRefusedBeforeInflating)
+{
+    TempDir dir;
+    // Zeros deflate about 1030 to one, within what deflate can make, yet far beyond any real
+    // mesh, XML or JSON.
+    const std::string zeros(8u << 20, '\0');
+    for (const char* name : {"A/1.q7Mesh", "A/q7material.xml", "A/info.json", "groupInfo.json"}) {
+        const auto package = dir / "bomb.q7a";
+        q7test::writeZip(package, {{name, zeros}});
+        const std::string reason = refusal(package);
+        EXPECT_NE(reason.find(std::string(name) + " would inflate "), std::string::npos) << reason;
+        EXPECT_NE(reason.find("to 8388608 bytes, more than 1000 times as many (a ZIP bomb)"), std::string::npos) << reason;
+    }
+    // Small entries may compress as well as they like.
+    q7test::writeZip(dir / "small.q7a", {{"A/info.json", "{\"a\": \"" + std::string(60000, ' ') + "\"}"}});
+    EXPECT_EQ(v7ireduz::PackageReader::read(dir / "small.q7a")["models"][0]["info"]["a"].get<std::string>().size(), 60000u);
+}
+
+TEST(PackageReader, TexturesPassThroughWithoutBeingHeld)
+{
+    TempDir dir;
+    // A texture of one colour deflates as well as a bomb; it is counted and checked, never held.
+    constexpr size_t kSize = 16u << 20;
+    {
+        const std::string plain(kSize, '\x7f');
+        q7test::writeZip(dir / "plain.q7a", {{"A/textures/white.bmp", plain}, {"A/other.bin", plain}, {"icon.png", plain}});
+    }
+    const json dump = v7ireduz::PackageReader::read(dir / "plain.q7a");
+    const long growth = peakGrowth([&] { (void)v7ireduz::PackageReader::read(dir / "plain.q7a"); });
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, 8 << 20) << "bytes of peak memory taken";
+}
+
+TEST(PackageReader, NamesThatAreNotUtf8AreShownEscaped)
+{
+    TempDir dir;
+    // A lone continuation byte, an overlong slash, a surrogate, and a name cut inside a character.
+    const auto package = dir / "odd\xff.q7a";
+    q7test::writeZip(package, {{"A\xc0\xaf/textures/\x80.png", "x"},
+                               {"A\xc0\xaf/notes\xed\xa0\x80.txt", "y"},
+                               {"\xe6\x9c", "z"},
+                               {"B/textures/木纹.jpg", "w"}});
+    const json dump = v7ireduz::PackageReader::read(package);
+    EXPECT_EQ(dump["path"], (dir / "odd\\xFF.q7a").string());
+    ASSERT_EQ(dump["models"].size(), 2u);
+    EXPECT_EQ(dump["models"][0]["folder"], "A\\xC0\\xAF");
+    EXPECT_EQ(dump["models"][0]["textures"][0]["name"], "\\x80.png");
+    EXPECT_EQ(dump["models"][1]["textures"][0]["name"], "木纹.jpg");
+    EXPECT_EQ(dump["otherEntries"], json({"A\\xC0\\xAF/notes\\xED\\xA0\\x80.txt", "\\xE6\\x9C"}));
+    EXPECT_NO_THROW((void)dump.dump(2));
+
+    q7test::writeZip(package, {{"\xff/1.q7Mesh", "not a mesh"}});
+    EXPECT_NE(refusal(package).find("odd\\xFF.q7a: \\xFF/1.q7Mesh: "), std::string::npos);
 }
 
 TEST(PackageReader, ModelFoldersWithGroupIndexAndIcon)
@@ -156,4 +249,20 @@ TEST(PackageReader, DamagedPackagesAreRefusedNamingTheEntry)
     std::ofstream(dir / "plain.q7a") << "not a zip at all";
     EXPECT_NE(refusal(dir / "plain.q7a").find("not a readable ZIP"), std::string::npos);
     EXPECT_NE(refusal(dir / "absent.q7a").find("not a readable ZIP"), std::string::npos);
+}
+
+TEST(PackageReader, DumpCommandPrintsOddNamesAndTellsWhyAPackageIsRefused)
+{
+    TempDir dir;
+    const auto exe = q7test::rendererExecutable();
+    q7test::writeZip(dir / "odd.q7a", {{"A/textures/\xff.png", "x"}});
+    const ProcessResult odd = runProcess(exe, {"--dump", (dir / "odd.q7a").string()});
+    ASSERT_EQ(odd.exitCode, 0) << odd.err;
+    EXPECT_EQ(json::parse(odd.out)["models"][0]["textures"][0]["name"], "\\xFF.png");
+
+    q7test::writeZip(dir / "bomb.q7a", {{"A/1.q7Mesh", std::string(8u << 20, '\0')}});
+    const ProcessResult bomb = runProcess(exe, {"--dump", (dir / "bomb.q7a").string()});
+    EXPECT_EQ(bomb.exitCode, 1);
+    EXPECT_NE(bomb.err.find("A/1.q7Mesh would inflate "), std::string::npos) << bomb.err;
+    EXPECT_NE(bomb.err.find("(a ZIP bomb)"), std::string::npos) << bomb.err;
 }

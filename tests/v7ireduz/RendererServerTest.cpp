@@ -453,6 +453,11 @@ TEST_F(RendererServerTest, PackagesOpenOrAreRefusedWhileTheRendererKeepsServing)
     EXPECT_EQ(refused["code"], -1);
     EXPECT_NE(refused["error"].get<std::string>().find("M/1.q7Mesh: truncated"), std::string::npos);
     EXPECT_NE(renderer.log().find("package rejected"), std::string::npos);
+    // A ZIP bomb is refused before it inflates, and the client is told why.
+    q7test::writeZip(dir / "bomb.q7a", {{"M/1.q7Mesh", std::string(8u << 20, '\0')}});
+    const json bomb = renderer.request({{"request", "open"}, {"path", (dir / "bomb.q7a").string()}});
+    EXPECT_EQ(bomb["code"], -1);
+    EXPECT_NE(bomb.value("error", "").find("M/1.q7Mesh would inflate "), std::string::npos) << bomb.dump();
     EXPECT_EQ(renderer.request({{"request", "open"}, {"path", (dir / "good.q7a").string()}})["code"], 0);
     const json packages = renderer.dump()["packages"];
     ASSERT_EQ(packages.size(), 1u);
