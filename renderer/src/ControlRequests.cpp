@@ -2,6 +2,7 @@
 
 #include "MemoryUsage.h"
 #include "PackageReader.h"
+#include "StoredValue.h"
 #include "common/fmtExternTemplates.h"
 
 #include <fmt/format.h>
@@ -22,6 +23,16 @@ nlohmann::json code(int value)
     return {{"code", value}};
 }
 
+// A member of the request that the renderer keeps; refused when it nests deeper than what the
+// renderer can write back and read again.
+const nlohmann::json& kept(const nlohmann::json& request, const char* member)
+{
+    const nlohmann::json& value = request.at(member);
+    if (nestingDepth(value) > kMaxStoredNesting)
+        throw std::invalid_argument(fmt::format("\"{}\" nests deeper than {} levels", member, kMaxStoredNesting));
+    return value;
+}
+
 } // namespace
 
 nlohmann::json ControlRequests::answer(const nlohmann::json& request)
@@ -39,19 +50,19 @@ nlohmann::json ControlRequests::answer(const nlohmann::json& request)
             return {{"code", 0}, {"metadata", metadata ? nlohmann::json::parse(metadata->dump()) : nlohmann::json(nullptr)}};
         }
         if (name == "metadata.set")
-            return code(store_.setMetadata(document, nlohmann::ordered_json::parse(request.at("metadata").dump())));
+            return code(store_.setMetadata(document, nlohmann::ordered_json::parse(kept(request, "metadata").dump())));
         if (name == "settings")
-            return code(store_.update(document, [&](Scene& s) { s.setSettings(request.at("settings")); }));
+            return code(store_.update(document, [&](Scene& s) { s.setSettings(kept(request, "settings")); }));
         if (name == "camera")
-            return code(store_.update(document, [&](Scene& s) { s.setCamera(request.at("camera")); }));
+            return code(store_.update(document, [&](Scene& s) { s.setCamera(kept(request, "camera")); }));
         if (name == "lights")
-            return code(store_.update(document, [&](Scene& s) { s.setLights(request.at("lights"), request.at("pathElementNames")); }));
+            return code(store_.update(document, [&](Scene& s) { s.setLights(kept(request, "lights"), kept(request, "pathElementNames")); }));
         if (name == "lightsXml")
             return code(store_.update(document, [&](Scene& s) {
                 s.setLightsXml(request.at("path").get<std::string>(), request.at("xml").get<std::string>());
             }));
         if (name == "scenes")
-            return code(store_.update(document, [&](Scene& s) { s.setScenes(request.at("path").get<std::string>(), request.at("scenes")); }));
+            return code(store_.update(document, [&](Scene& s) { s.setScenes(request.at("path").get<std::string>(), kept(request, "scenes")); }));
         if (name == "summary")
             return {{"code", 0}, {"scenes", store_.summary()}};
         if (name == "dump")

@@ -1,5 +1,7 @@
 #include "ProjectMetadataStore.h"
 
+#include "StoredValue.h"
+
 #include "common/fmtExternTemplates.h"
 #include "q7wire/AtomicFile.h"
 #include "q7wire/Nesting.h"
@@ -36,6 +38,13 @@ std::optional<nlohmann::ordered_json> ProjectMetadataStore::get(const std::strin
     const auto it = projects_.find(document);
     if (it == projects_.end() || !it->is_object())
         return std::nullopt;
+    // A value an older renderer kept may nest too deep to be written back in a reply: it stays in
+    // the file, and whoever asks gets none rather than a reply that cannot be read.
+    if (nestingDepth(*it) > kMaxStoredNesting) {
+        spdlog::warn("the metadata of {} in {} nests deeper than {} levels; left out", document, file_.string(),
+                     kMaxStoredNesting);
+        return std::nullopt;
+    }
     return *it;
 }
 

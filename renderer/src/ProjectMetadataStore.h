@@ -15,6 +15,8 @@ public:
     // A missing file is an empty store; an unreadable one is logged and set aside, never lost.
     explicit ProjectMetadataStore(std::filesystem::path dataDir);
 
+    // None for a document without metadata, and for one whose stored metadata nests deeper than
+    // kMaxStoredNesting (from an older renderer; logged, and kept in the file).
     std::optional<nlohmann::ordered_json> get(const std::string& document) const;
     // Replaces the document's metadata and writes the file; a failed write is logged.
     void set(const std::string& document, nlohmann::ordered_json metadata);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <thread>
 #include <functional>
+#include <map>
 #include <sys/socket.h>
 #include <gtest/gtest.h>
 
@@ -492,4 +493,55 @@ TEST(RendererData, UnreadableProjectFileIsSetAsideNotLost)
     EXPECT_EQ(q7test::readFile(dir / "data" / "projects.json.unreadable"), "{broken");
     EXPECT_EQ(json::parse(q7test::readFile(dir / "data" / "projects.json"))["/d.3dm"]["dccPluginInfo"], "Rhino-1");
     EXPECT_NE(renderer.log().find("not a JSON object"), std::string::npos);
+}
+
+TEST(RendererData, KeptValuesAlwaysReadBackInADump)
+{
+    TempDir dir;
+    q7test::PortLease lease;
+    // An object nesting `depth` levels.
+    const auto deep = [](size_t depth) {
+        json value = json::array();
+        for (size_t i = 2; i < depth; ++i)
+            value = json::array({value});
+        return json({{"x", value}});
+    };
+    // Metadata an older renderer kept, too deep for a dump to hold.
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "projects.json") << json({{"/old.3dm", deep(254)}}).dump();
+    q7test::RendererProcess renderer({lease.port(), dir / "data", dir / "renderer.log", {}});
+    for (const char* document : {"/old.3dm", "/d.3dm"})
+        ASSERT_EQ(renderer.request({{"request", "link"}, {"document", document}})["code"], 0);
+
+    // Every value the renderer keeps may nest as deep as the bound, and no deeper.
+    const std::pair<const char*, json> requests[] = {{"metadata", {{"request", "metadata.set"}}},
+                                                      {"settings", {{"request", "settings"}}},
+                                                      {"camera", {{"request", "camera"}}},
+                                                      {"lights", {{"request", "lights"}, {"pathElementNames", json::object()}}},
+                                                      {"pathElementNames", {{"request", "lights"}, {"lights", json::array()}}},
+                                                      {"scenes", {{"request", "scenes"}, {"path", "/s"}}}};
+    for (const auto& [member, base] : requests) {
+        SCOPED_TRACE(member);
+        json request = base;
+        request["document"] = "/d.3dm";
+        request[member] = deep(249);
+        const json refused = renderer.request(request);
+        EXPECT_EQ(refused["code"], -1);
+        EXPECT_NE(refused.value("error", "").find(std::string("\"") + member + "\" nests deeper than 248 levels"),
+                  std::string::npos)
+            << refused.dump();
+        request[member] = deep(248);
+        EXPECT_EQ(renderer.request(request)["code"], 0);
+    }
+
+    json dump;
+    ASSERT_NO_THROW(dump = renderer.dump());
+    std::map<std::string, json> metadata;
+    for (const json& document : dump["documents"])
+        metadata[document["document"]] = document["metadata"];
+    EXPECT_EQ(metadata["/d.3dm"], deep(248));
+    EXPECT_EQ(metadata["/old.3dm"], nullptr) << "left out";
+    EXPECT_NE(renderer.log().find("the metadata of /old.3dm in "), std::string::npos) << renderer.log();
+    EXPECT_NE(renderer.log().find("nests deeper than 248 levels; left out"), std::string::npos);
+    EXPECT_EQ(json::parse(q7test::readFile(dir / "data" / "projects.json"))["/old.3dm"], deep(254)) << "kept in the file";
 }
