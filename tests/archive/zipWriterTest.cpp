@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "Noise.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 #include "ZipCheck.h"
@@ -38,15 +39,6 @@ std::string compressible(size_t size, unsigned seed)
     while (out.size() < size)
         out += words[rng() % 7];
     out.resize(size);
-    return out;
-}
-
-std::string noise(size_t size, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::string out(size, '\0');
-    for (auto& c : out)
-        c = static_cast<char>(rng());
     return out;
 }
 

@@ -13,13 +13,13 @@
 #include <zlib.h>
 
 #include "BuildMeter.h"
+#include "Noise.h"
+#include "PlugInFolder.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 #include "ZipCheck.h"
-#include "common/q7PlugInAccess.h"
 #include "common/stdpaths.h"
 #include "export/q7RhinoExporterTf.h"
-#include "plugin/Q7TidelinkPlugin.h"
 #include "rhinoHost/ProgressMeter.h"
 #include "rhinoHost/RhinoHost.h"
 
@@ -37,15 +37,6 @@ std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string noise(size_t size, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::string out(size, '\0');
-    for (auto& c : out)
-        c = static_cast<char>(rng());
-    return out;
 }
 
 // A model file with no operations, as a session that received nothing writes it.
@@ -103,24 +94,18 @@ class CompressTo : public testing::Test {
 protected:
     void SetUp() override
     {
-        fs::create_directories(plugInDir);
-        fs::create_symlink(binaryFolder() / "7z.dll", plugInDir / "7z.dll");
-        setPlugInInstance(&plugIn);
-        rhinohost::setPlugInFile(&plugIn, plugInDir / "Q7Conv.rhp");
         fs::create_directories(work);
         fs::create_directories(out);
         exporter.workingDir = stdpaths::toWide(work);
     }
-    void TearDown() override { setPlugInInstance(nullptr); }
 
     void compress() { exporter.compressTo(stdpaths::toWide(target)); }
 
     TempDir dir;
-    fs::path plugInDir = dir / "plug-in";
     fs::path work = dir / "scene2025-12-01-14-05-09";
     fs::path out = dir / "out";
     fs::path target = out / "场景 scene.q7a";
-    CQ7TidelinkPlugIn plugIn;
+    PlugInFolder plugIn{dir / "plug-in"};
     CRhinoDoc doc;
     Q7RhinoExporterTf exporter{&doc};
 };
@@ -202,7 +187,7 @@ public:
 TEST_P(CompressToFailures, KeepTheTargetAndLeaveNothingBehind)
 {
     makeModelFolders(work);
-    if (!GetParam().setUp(*this, plugInDir, work, out))
+    if (!GetParam().setUp(*this, plugIn.path(), work, out))
         GTEST_SKIP() << "cannot set up " << GetParam().name << " here";
     const std::string before = "the package of yesterday";
     writeFile(target, before);

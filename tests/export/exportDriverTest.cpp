@@ -13,15 +13,14 @@
 
 #include "BuildVersion.h"
 #include "DocumentBuilder.h"
+#include "PlugInFolder.h"
 #include "Q7PluginTesting.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 #include "ZipCheck.h"
-#include "common/q7PlugInAccess.h"
 #include "common/stdpaths.h"
 #include "export/q7RhinoExporterTf.h"
 #include "rhinoSdkMeshObject.h"
-#include "plugin/Q7TidelinkPlugin.h"
 #include "rhinoHost/CustomRenderMeshManager.h"
 #include "rhinoHost/RhinoHost.h"
 
@@ -39,10 +38,6 @@ class ExportDriver : public testing::Test {
 protected:
     void SetUp() override
     {
-        fs::create_directories(plugInDir);
-        fs::create_symlink(binaryFolder() / "7z.dll", plugInDir / "7z.dll");
-        setPlugInInstance(&plugIn);
-        rhinohost::setPlugInFile(&plugIn, plugInDir / "Q7Conv.rhp");
         fs::create_directories(out);
         // Three layer levels, a Rhino group across layers, a block instance.
         build.layer(L"A").layer(L"A1", L"A").layer(L"A11", L"A1").layer(L"B").group(L"G")
@@ -52,8 +47,6 @@ protected:
             .instance(L"chair", L"Chair", ON_Xform::TranslationTransformation(5, 0, 0)).on(L"B");
         build.done();
     }
-    void TearDown() override { setPlugInInstance(nullptr); }
-
     ExportOptions options(int level, bool merge)
     {
         ExportOptions o;
@@ -77,10 +70,9 @@ protected:
     }
 
     TempDir dir;
-    fs::path plugInDir = dir / "plug-in";
     fs::path out = dir / "out";
     fs::path target = out / std::u8string(u8"场景 scene.q7a");
-    CQ7TidelinkPlugIn plugIn;
+    PlugInFolder plugIn{dir / "plug-in"};
     CRhinoDoc doc;
     DocumentBuilder build{doc};
 };
@@ -173,7 +165,7 @@ TEST_F(ExportDriver, AFailureLeavesTheTargetAsItWasAndNothingBeside)
         std::string reason;
     };
     const Case cases[] = {
-        {"the packing library is missing", [&] { fs::remove(plugInDir / "7z.dll"); }, "packing"},
+        {"the packing library is missing", [&] { fs::remove(plugIn.path() / "7z.dll"); }, "packing"},
         {"the target's folder is not there",
          [&] { fs::rename(out, dir / "elsewhere"); },
          "working folder"},

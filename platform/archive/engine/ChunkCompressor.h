@@ -1,12 +1,15 @@
-// One worker's compressors, made once and reused for every unit it packs: libdeflate for an entry
-// that fits one unit, zlib for the chunks of a larger one (each chunk primed with the 32 KiB before
-// it, so the chunks join into one deflate stream). Used by one thread.
+// One worker's compressors, made once and reused for every unit it packs: libdeflate for whole
+// files and for the pieces of a larger one, each piece a complete stream made joinable (its final
+// flag taken away, a byte boundary after it), so the pieces join into one deflate stream; zlib's
+// run-length encoding for a piece of zeros. Used by one thread.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include <zlib.h>
+
+#include "DeflateJoin.h"
 
 struct libdeflate_compressor;
 
@@ -15,24 +18,24 @@ namespace archive {
 class ChunkCompressor {
 public:
     static constexpr int kLevel = 6;
-    static constexpr uint64_t kWindow = 32 * 1024;
 
     ChunkCompressor();
     ~ChunkCompressor();
     ChunkCompressor(const ChunkCompressor&) = delete;
     ChunkCompressor& operator=(const ChunkCompressor&) = delete;
 
-    // A whole entry into out; returns the compressed size, or 0 when deflate does not make it smaller.
-    uint64_t compressWhole(const unsigned char* data, uint64_t size, std::vector<unsigned char>& out);
-    // One chunk of a larger entry: dictionary (up to 32 KiB that precede it), then the data; the
-    // last chunk ends the stream. Returns the compressed size.
-    uint64_t compressChunk(const unsigned char* dictionary, uint64_t dictionarySize, const unsigned char* data,
-                           uint64_t size, bool last, std::vector<unsigned char>& out);
+    // A whole entry into out (room for size - 1 bytes); returns the compressed size, or 0 when
+    // deflate does not make it smaller.
+    uint64_t compressWhole(const unsigned char* data, uint64_t size, unsigned char* out);
+    // One piece of a larger entry into out (room for pieceBound (size) bytes); the last piece ends
+    // the stream. Returns the compressed size.
+    uint64_t compressPiece(const unsigned char* data, uint64_t size, bool last, unsigned char* out);
+    uint64_t pieceBound(uint64_t size);
 
 private:
-    libdeflate_compressor* whole_ = nullptr;
-    z_stream stream_ {};
-    bool runLength_ = false;
+    libdeflate_compressor* deflate_ = nullptr;
+    z_stream zeros_ {};
+    DeflateJoin join_;
 };
 
 } // namespace archive

@@ -1,6 +1,7 @@
 #include "EntryPlan.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -85,7 +86,7 @@ std::string ownName(const std::string& path)
 
 } // namespace
 
-EntryPlan::EntryPlan(const std::vector<ZipJob::Input>& inputs, uint64_t chunkSize) : chunkSize_(chunkSize)
+EntryPlan::EntryPlan(const std::vector<ZipJob::Input>& inputs)
 {
     for (const auto& input : inputs) {
         const std::string name = ownName(input.path);
@@ -97,11 +98,11 @@ EntryPlan::EntryPlan(const std::vector<ZipJob::Input>& inputs, uint64_t chunkSiz
         if (input.directory) {
             if (!S_ISDIR(st.st_mode))
                 throw ArchiveError("cannot add " + inQuotes(input.path) + ": not a folder");
-            addDirectory(input.path, name);
+            addDirectory(input.path, name, st);
         } else {
             if (!S_ISREG(st.st_mode))
                 throw ArchiveError("cannot add " + inQuotes(input.path) + ": not a regular file");
-            addFile(input.path, name);
+            addFile(input.path, name, st);
         }
     }
     std::unordered_set<std::string_view> names;
@@ -114,17 +115,12 @@ void EntryPlan::append(PlannedEntry entry)
 {
     if (!isUtf8(entry.name))
         throw ArchiveError("cannot add " + inQuotes(entry.source) + ": its name is not UTF-8");
-    entry.unitCount = entry.directory || entry.size == 0 ? 1 : (entry.size + chunkSize_ - 1) / chunkSize_;
-    unitCount_ += entry.unitCount;
     totalBytes_ += entry.size;
     entries_.push_back(std::move(entry));
 }
 
-void EntryPlan::addFile(const std::string& source, const std::string& name)
+void EntryPlan::addFile(const std::string& source, const std::string& name, const struct stat& st)
 {
-    struct stat st {};
-    if (::stat(source.c_str(), &st) != 0)
-        failWithErrno("cannot read", source, errno);
     PlannedEntry entry;
     entry.source = source;
     entry.name = name;
@@ -135,11 +131,8 @@ void EntryPlan::addFile(const std::string& source, const std::string& name)
     append(std::move(entry));
 }
 
-void EntryPlan::addDirectory(const std::string& source, const std::string& name)
+void EntryPlan::addDirectory(const std::string& source, const std::string& name, const struct stat& st)
 {
-    struct stat st {};
-    if (::stat(source.c_str(), &st) != 0)
-        failWithErrno("cannot read", source, errno);
     PlannedEntry entry;
     entry.source = source;
     entry.name = name + "/";
@@ -151,32 +144,49 @@ void EntryPlan::addDirectory(const std::string& source, const std::string& name)
     DIR* dir = ::opendir(source.c_str());
     if (!dir)
         failWithErrno("cannot read the folder", source, errno);
-    std::vector<std::string> children;
+    struct Child {
+        std::string name;
+        struct stat st;
+    };
+    std::vector<Child> children;
     errno = 0;
     while (const dirent* d = ::readdir(dir)) {
         if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
-            children.emplace_back(d->d_name);
+            children.push_back({d->d_name, {}});
         errno = 0;
     }
-    const int readError = errno;
-    ::closedir(dir);
-    if (readError)
-        failWithErrno("cannot read the folder", source, readError);
-    std::sort(children.begin(), children.end());
+    int error = errno;
+    if (error) {
+        ::closedir(dir);
+        failWithErrno("cannot read the folder", source, error);
+    }
+    std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.name < b.name; });
 
-    for (const auto& child : children) {
-        const std::string path = source + "/" + child;
-        struct stat cst {};
-        if (::lstat(path.c_str(), &cst) != 0)
-            failWithErrno("cannot read", path, errno);
-        // A link counts as the file it names; linked folders are left out, so no loop can form.
-        const bool link = S_ISLNK(cst.st_mode);
-        if (link && ::stat(path.c_str(), &cst) != 0)
+    // One status read a child, relative to the open folder; a second only for a link, which
+    // counts as the file it names (linked folders are left out, so no loop can form).
+    const int fd = ::dirfd(dir);
+    std::vector<bool> keep(children.size(), true);
+    for (size_t i = 0; i < children.size(); ++i) {
+        Child& child = children[i];
+        if (::fstatat(fd, child.name.c_str(), &child.st, AT_SYMLINK_NOFOLLOW) != 0) {
+            error = errno;
+            ::closedir(dir);
+            failWithErrno("cannot read", source + "/" + child.name, error);
+        }
+        if (S_ISLNK(child.st.st_mode))
+            keep[i] = ::fstatat(fd, child.name.c_str(), &child.st, 0) == 0 && S_ISREG(child.st.st_mode);
+    }
+    ::closedir(dir);
+
+    for (size_t i = 0; i < children.size(); ++i) {
+        const Child& child = children[i];
+        if (!keep[i])
             continue;
-        if (S_ISDIR(cst.st_mode) && !link)
-            addDirectory(path, name + "/" + child);
-        else if (S_ISREG(cst.st_mode))
-            addFile(path, name + "/" + child);
+        const std::string path = source + "/" + child.name;
+        if (S_ISDIR(child.st.st_mode))
+            addDirectory(path, name + "/" + child.name, child.st);
+        else if (S_ISREG(child.st.st_mode))
+            addFile(path, name + "/" + child.name, child.st);
     }
 }
 

@@ -3,6 +3,8 @@
 // thread before any output exists.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "PlannedEntry.h"
@@ -14,21 +16,18 @@ class EntryPlan {
 public:
     // Throws ArchiveError for an input that is missing, of the wrong kind, unreadable, or whose
     // name is not UTF-8, and for two entries of one name.
-    EntryPlan(const std::vector<ZipJob::Input>& inputs, uint64_t chunkSize);
+    explicit EntryPlan(const std::vector<ZipJob::Input>& inputs);
 
     const std::vector<PlannedEntry>& entries() const { return entries_; }
     uint64_t totalBytes() const { return totalBytes_; }
-    uint64_t unitCount() const { return unitCount_; }
 
 private:
-    void addFile(const std::string& source, const std::string& name);
-    void addDirectory(const std::string& source, const std::string& name);
+    void addFile(const std::string& source, const std::string& name, const struct stat& st);
+    void addDirectory(const std::string& source, const std::string& name, const struct stat& st);
     void append(PlannedEntry entry);
 
-    uint64_t chunkSize_;
     std::vector<PlannedEntry> entries_;
     uint64_t totalBytes_ = 0;
-    uint64_t unitCount_ = 0;
 };
 
 } // namespace archive

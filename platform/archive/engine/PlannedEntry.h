@@ -1,5 +1,4 @@
-// One entry of an archive as planned before packing: where its bytes come from and how they are
-// cut into units of work.
+// One entry of an archive as planned before packing: where its bytes come from.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +15,6 @@ struct PlannedEntry {
     time_t modified = 0;
     unsigned mode = 0;       // permission bits
     bool precompressed = false;  // content that deflate does not shrink (images)
-    uint64_t unitCount = 1;  // chunks of a file with data
 };
 
 } // namespace archive

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include <minizip/zip.h>
 
@@ -32,12 +34,164 @@ uLong dosDateTime(time_t t)
            (static_cast<uLong>(local.tm_min) << 5) | static_cast<uLong>(local.tm_sec / 2);
 }
 
+// The archive file under minizip: writes gather in a buffer, and minizip's step back to complete
+// an entry's local header lands in the buffer while the header is still there (an archive of many
+// small entries then costs one system call a buffer, not several an entry). Written ranges are
+// handed to the disk as they go, so that the flush at the end has little left to wait for.
+class OutputFile {
+public:
+    static constexpr size_t kBuffer = 1 << 20;
+    static constexpr uint64_t kWriteBehind = 8ull << 20;
+
+    explicit OutputFile(int fd) : fd_(fd) { buffer_.reserve(kBuffer); }
+
+    bool write(const unsigned char* data, size_t size)
+    {
+        if (error_)
+            return false;
+        const uint64_t end = start_ + buffer_.size();
+        if (position_ >= start_ && position_ <= end && position_ - start_ + size <= kBuffer) {
+            const size_t at = static_cast<size_t>(position_ - start_);
+            if (at + size > buffer_.size())
+                buffer_.resize(at + size);
+            std::memcpy(buffer_.data() + at, data, size);
+            position_ += size;
+            return true;
+        }
+        if (!flush())
+            return false;
+        start_ = position_;
+        position_ += size;
+        if (size < kBuffer) {
+            buffer_.assign(data, data + size);
+            return true;
+        }
+        if (!writeAt(data, size, start_))
+            return false;
+        start_ = position_;
+        writtenBehind(position_);
+        return true;
+    }
+
+    void seek(uint64_t position) { position_ = position; }
+    uint64_t tell() const { return position_; }
+    int error() const { return error_; }
+
+    bool close()
+    {
+        const bool flushed = flush();
+        const bool closed = ::close(fd_) == 0;
+        if (!closed && !error_)
+            error_ = errno;
+        return flushed && closed;
+    }
+
+private:
+    bool flush()
+    {
+        if (buffer_.empty())
+            return !error_;
+        const bool written = writeAt(buffer_.data(), buffer_.size(), start_);
+        const uint64_t end = start_ + buffer_.size();
+        buffer_.clear();
+        if (written)
+            writtenBehind(end);
+        return written;
+    }
+
+    bool writeAt(const unsigned char* data, size_t size, uint64_t offset)
+    {
+        while (size > 0) {
+            const ssize_t n = ::pwrite(fd_, data, std::min<size_t>(size, 1u << 30), static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error_ = n < 0 ? errno : ENOSPC;
+                return false;
+            }
+            data += n;
+            size -= static_cast<size_t>(n);
+            offset += static_cast<uint64_t>(n);
+        }
+        return true;
+    }
+
+    void writtenBehind(uint64_t end)
+    {
+        if (end < synced_ + kWriteBehind)
+            return;
+        ::sync_file_range(fd_, static_cast<off_t>(synced_), static_cast<off_t>(end - synced_), SYNC_FILE_RANGE_WRITE);
+        synced_ = end;
+    }
+
+    int fd_;
+    std::vector<unsigned char> buffer_;
+    uint64_t start_ = 0;     // the file offset of the buffer's first byte
+    uint64_t position_ = 0;  // where the next write goes
+    uint64_t synced_ = 0;    // written ranges below this were handed to the disk
+    int error_ = 0;
+};
+
+voidpf openFile(voidpf, const void* path, int)
+{
+    const int fd = ::open(static_cast<const char*>(path), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd < 0 ? nullptr : new OutputFile(fd);
+}
+
+uLong readFile(voidpf, voidpf, void*, uLong)
+{
+    errno = EBADF;
+    return 0;
+}
+
+uLong writeFile(voidpf, voidpf stream, const void* data, uLong size)
+{
+    auto* file = static_cast<OutputFile*>(stream);
+    if (file->write(static_cast<const unsigned char*>(data), size))
+        return size;
+    errno = file->error();
+    return 0;
+}
+
+ZPOS64_T tellFile(voidpf, voidpf stream)
+{
+    return static_cast<OutputFile*>(stream)->tell();
+}
+
+long seekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto* file = static_cast<OutputFile*>(stream);
+    if (origin == ZLIB_FILEFUNC_SEEK_SET)
+        file->seek(offset);
+    else if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        file->seek(file->tell() + offset);
+    else
+        return -1;  // minizip never seeks from the end of a file it creates
+    return 0;
+}
+
+int closeFile(voidpf, voidpf stream)
+{
+    auto* file = static_cast<OutputFile*>(stream);
+    const bool closed = file->close();
+    const int error = file->error();
+    delete file;
+    errno = error;
+    return closed ? 0 : -1;
+}
+
+int fileError(voidpf, voidpf stream)
+{
+    return static_cast<OutputFile*>(stream)->error();
+}
+
 } // namespace
 
 ZipOutput::ZipOutput(const std::string& path) : path_(path)
 {
+    zlib_filefunc64_def files {openFile, readFile, writeFile, tellFile, seekFile, closeFile, fileError, nullptr};
     errno = 0;
-    zip_ = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    zip_ = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &files);
     if (!zip_)
         throw ArchiveError("cannot create \"" + path + "\": " + std::strerror(errno ? errno : EIO));
 }

@@ -28,27 +28,49 @@ namespace {
 
 constexpr uint64_t kMinChunk = 64 * 1024;
 constexpr uint64_t kMaxChunk = 256ull << 20;
+// Files are cut below the chunk size only so that every worker has work, never below this.
+constexpr uint64_t kMinPiece = 256 * 1024;
+// Small files go to the workers and to the writer in batches of consecutive entries.
+constexpr uint32_t kMaxBatchEntries = 4096;
 
-// A unit's buffers and, once a worker has packed it, its result. Owned by the worker from the time
-// it takes the unit until it marks the slot ready, then by the writer until it frees the slot.
-struct Slot {
-    std::vector<unsigned char> in;
-    std::vector<unsigned char> out;
-    uint64_t unit = 0;
-    bool ready = false;
-    int method = 0;
-    const unsigned char* data = nullptr;
+// A unit of work: consecutive whole entries (a batch), or one piece of a file larger than a unit.
+struct Unit {
+    uint32_t entry = 0;   // the first entry
+    uint32_t count = 0;   // entries in a batch; 1 for a piece
+    uint32_t piece = 0;
+    uint32_t pieces = 0;  // 0 for a batch
+    uint64_t offset = 0;  // a piece's range in its file
+    uint64_t length = 0;  // bytes of input
+};
+
+// What a worker made of one entry, or of one piece: where it lies in the slot's output.
+struct Packed {
+    uint64_t at = 0;
     uint64_t size = 0;
     uint32_t crc = 0;
+    int method = 0;
+};
+
+// A unit's output. Owned by the worker from the time it takes the unit until it marks the slot
+// ready, then by the writer until it frees the slot.
+struct Slot {
+    std::vector<unsigned char> out;
+    std::vector<Packed> packed;
+    uint64_t unit = 0;
+    bool ready = false;
 };
 
 class FileReader {
 public:
-    explicit FileReader(const PlannedEntry& entry) : entry_(entry)
+    // checkSize: compare the size with the plan at once (a piece); a whole file is checked as it
+    // is read.
+    FileReader(const PlannedEntry& entry, bool checkSize) : entry_(entry)
     {
         fd_ = ::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0)
             fail(errno);
+        if (!checkSize)
+            return;
         struct stat st {};
         const bool statted = ::fstat(fd_, &st) == 0;
         const int error = errno;
@@ -63,6 +85,14 @@ public:
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
+    // The whole file into `to`, which has room for one byte more: a file that holds that byte, or
+    // fewer than planned, changed since the plan.
+    void readWhole(unsigned char* to)
+    {
+        if (readUpTo(to, 0, entry_.size + 1) != entry_.size)
+            changed();
+    }
+
     void read(unsigned char* to, uint64_t offset, uint64_t size)
     {
         // A range that lies in a hole of a sparse file reads as zeros without the kernel filling
@@ -72,22 +102,29 @@ public:
             std::memset(to, 0, size);
             return;
         }
-        while (size > 0) {
-            const ssize_t n = ::pread(fd_, to, std::min<uint64_t>(size, 1u << 30), static_cast<off_t>(offset));
+        if (readUpTo(to, offset, size) != size)
+            changed();
+    }
+
+private:
+    uint64_t readUpTo(unsigned char* to, uint64_t offset, uint64_t size)
+    {
+        uint64_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::pread(fd_, to + done, std::min<uint64_t>(size - done, 1u << 30),
+                                      static_cast<off_t>(offset + done));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
                 fail(errno);
             }
             if (n == 0)
-                changed();
-            to += n;
-            offset += static_cast<uint64_t>(n);
-            size -= static_cast<uint64_t>(n);
+                break;
+            done += static_cast<uint64_t>(n);
         }
+        return done;
     }
 
-private:
     [[noreturn]] void fail(int error)
     {
         throw ArchiveError("cannot read \"" + entry_.source + "\": " + std::strerror(error));
@@ -101,21 +138,56 @@ private:
     int fd_ = -1;
 };
 
-struct Unit {
-    uint32_t entry;
-    uint32_t chunk;
-};
+bool hasData(const PlannedEntry& entry)
+{
+    return !entry.directory && entry.size > 0;
+}
+
+// The units in plan order. A unit holds at most `limit` bytes of input: the chunk size, or less when
+// the input is small, so that every worker gets several units. Files up to it are packed whole
+// (batched with their neighbours), larger ones are cut into near-equal pieces.
+std::vector<Unit> planUnits(const EntryPlan& plan, uint64_t chunkSize, unsigned threads)
+{
+    const uint64_t share = plan.totalBytes() / (4 * uint64_t(std::max(1u, threads)));
+    const uint64_t limit = std::min(chunkSize, std::max(kMinPiece, share));
+    std::vector<Unit> units;
+    Unit batch;
+    auto close = [&] {
+        if (batch.count)
+            units.push_back(batch);
+        batch = Unit{};
+    };
+    const auto& entries = plan.entries();
+    for (uint32_t e = 0; e < entries.size(); ++e) {
+        const uint64_t size = hasData(entries[e]) ? entries[e].size : 0;
+        if (size > limit) {
+            close();
+            const uint64_t pieces = (size + limit - 1) / limit;
+            const uint64_t base = size / pieces, longer = size % pieces;
+            uint64_t offset = 0;
+            for (uint64_t p = 0; p < pieces; ++p) {
+                const uint64_t length = base + (p < longer ? 1 : 0);
+                units.push_back({e, 1, static_cast<uint32_t>(p), static_cast<uint32_t>(pieces), offset, length});
+                offset += length;
+            }
+            continue;
+        }
+        if (batch.count && (batch.length + size > limit || batch.count == kMaxBatchEntries))
+            close();
+        if (!batch.count)
+            batch.entry = e;
+        ++batch.count;
+        batch.length += size;
+    }
+    close();
+    return units;
+}
 
 class PackingRun {
 public:
     PackingRun(const ZipJob& job, const EntryPlan& plan, uint64_t chunkSize)
-        : job_(job), plan_(plan), chunkSize_(chunkSize)
+        : job_(job), plan_(plan), units_(planUnits(plan, chunkSize, job.threads))
     {
-        // Folders and empty files have nothing to compress: the writer writes them on its own.
-        for (uint32_t e = 0; e < plan.entries().size(); ++e)
-            if (hasData(plan.entries()[e]))
-                for (uint32_t c = 0; c < plan.entries()[e].unitCount; ++c)
-                    units_.push_back({e, c});
         const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(std::max(1u, job.threads), units_.size()));
         slots_.resize(std::max<size_t>(1, 2 * threads));
         for (unsigned i = 0; i < threads; ++i)
@@ -136,68 +208,60 @@ public:
     // Writes every entry in order; rethrows the first failure of any thread.
     void writeTo(ZipOutput& output)
     {
-        uint64_t u = 0;
-        for (const PlannedEntry& entry : plan_.entries()) {
+        uint32_t crc = 0;
+        for (uint64_t u = 0; u < units_.size(); ++u) {
+            Slot& slot = slots_[u % slots_.size()];
+            {
+                std::unique_lock lock(mutex_);
+                writerWaitsFor_ = u;
+                unitReady_.wait(lock, [&] { return aborted_ || (slot.ready && slot.unit == u); });
+                writerWaitsFor_ = kNobody;
+                if (aborted_)
+                    std::rethrow_exception(error_);
+            }
             try {
-                if (!hasData(entry)) {
-                    output.beginEntry(entry, 0);
-                    output.endEntry(0, 0);
-                    continue;
-                }
+                writeUnit(output, units_[u], slot, crc);
             } catch (...) {
                 fail(std::current_exception());
                 throw;
             }
-            uint32_t crc = 0;
-            for (uint32_t chunk = 0; chunk < entry.unitCount; ++chunk, ++u)
-                writeUnit(output, entry, u, crc);
+            bool wake;
+            {
+                std::lock_guard lock(mutex_);
+                slot.ready = false;
+                written_ = u + 1;
+                wake = workersWaiting_ > 0;
+            }
+            if (wake)
+                slotFreed_.notify_all();
         }
     }
 
 private:
-    static bool hasData(const PlannedEntry& entry) { return !entry.directory && entry.size > 0; }
-
-    void writeUnit(ZipOutput& output, const PlannedEntry& entry, uint64_t u, uint32_t& crc)
+    void writeUnit(ZipOutput& output, const Unit& unit, const Slot& slot, uint32_t& crc)
     {
-        Slot& slot = slots_[u % slots_.size()];
-        {
-            std::unique_lock lock(mutex_);
-            writerWaitsFor_ = u;
-            unitReady_.wait(lock, [&] { return aborted_ || (slot.ready && slot.unit == u); });
-            writerWaitsFor_ = kNobody;
-            if (aborted_)
-                std::rethrow_exception(error_);
-        }
-        const Unit unit = units_[u];
-        try {
-            if (unit.chunk == 0) {
-                output.beginEntry(entry, slot.method);
-                crc = slot.crc;
+        const auto& entries = plan_.entries();
+        if (unit.pieces) {
+            const PlannedEntry& entry = entries[unit.entry];
+            const Packed& packed = slot.packed.front();
+            if (unit.piece == 0) {
+                output.beginEntry(entry, packed.method);
+                crc = packed.crc;
             } else {
-                crc = static_cast<uint32_t>(crc32_combine64(crc, slot.crc, static_cast<z_off64_t>(chunkLength(unit))));
+                crc = static_cast<uint32_t>(crc32_combine64(crc, packed.crc, static_cast<z_off64_t>(unit.length)));
             }
-            output.write(slot.data, slot.size);
-            if (unit.chunk + 1 == entry.unitCount)
+            output.write(slot.out.data() + packed.at, packed.size);
+            if (unit.piece + 1 == unit.pieces)
                 output.endEntry(entry.size, crc);
-        } catch (...) {
-            fail(std::current_exception());
-            throw;
+            return;
         }
-        bool wake;
-        {
-            std::lock_guard lock(mutex_);
-            slot.ready = false;
-            written_ = u + 1;
-            wake = workersWaiting_ > 0;
+        for (uint32_t i = 0; i < unit.count; ++i) {
+            const PlannedEntry& entry = entries[unit.entry + i];
+            const Packed& packed = slot.packed[i];
+            output.beginEntry(entry, packed.method);
+            output.write(slot.out.data() + packed.at, packed.size);
+            output.endEntry(hasData(entry) ? entry.size : 0, packed.crc);
         }
-        if (wake)
-            slotFreed_.notify_all();
-    }
-
-    uint64_t chunkLength(const Unit& unit) const
-    {
-        const PlannedEntry& entry = plan_.entries()[unit.entry];
-        return std::min(chunkSize_, entry.size - uint64_t(unit.chunk) * chunkSize_);
     }
 
     void fail(std::exception_ptr error)
@@ -216,6 +280,7 @@ private:
     {
         try {
             ChunkCompressor compressor;
+            std::vector<unsigned char> in;
             for (;;) {
                 const uint64_t u = next_.fetch_add(1);
                 if (u >= units_.size())
@@ -230,9 +295,14 @@ private:
                     if (aborted_)
                         return;
                 }
+                const Unit& unit = units_[u];
+                if (unit.pieces)
+                    packPiece(unit, slot, compressor, in);
+                else
+                    packBatch(unit, slot, compressor, in);
                 // Reported before the unit is handed over: once the writer has it, a cancel could
                 // come after the last unit was written and be lost.
-                report(pack(units_[u], slot, compressor));
+                report(unit.length);
                 bool wake;
                 {
                     std::lock_guard lock(mutex_);
@@ -258,47 +328,72 @@ private:
             throw ArchiveError("packing was cancelled");
     }
 
-    uint64_t pack(const Unit& unit, Slot& slot, ChunkCompressor& compressor)
+    static void reserve(std::vector<unsigned char>& buffer, uint64_t size)
+    {
+        if (buffer.size() < size)
+            buffer.resize(size);
+    }
+
+    void packPiece(const Unit& unit, Slot& slot, ChunkCompressor& compressor, std::vector<unsigned char>& in)
     {
         const PlannedEntry& entry = plan_.entries()[unit.entry];
-        slot.method = 0;
-        slot.data = nullptr;
-        slot.size = 0;
-        slot.crc = 0;
-        const uint64_t offset = uint64_t(unit.chunk) * chunkSize_;
-        const uint64_t length = chunkLength(unit);
-        const bool whole = entry.unitCount == 1;
-        const bool deflated = !entry.precompressed;
-        const uint64_t dictionary = deflated && !whole ? std::min(offset, ChunkCompressor::kWindow) : 0;
-        if (slot.in.size() < dictionary + length)
-            slot.in.resize(dictionary + length);
-        FileReader(entry).read(slot.in.data(), offset - dictionary, dictionary + length);
-
-        const unsigned char* data = slot.in.data() + dictionary;
-        slot.crc = static_cast<uint32_t>(libdeflate_crc32(0, data, length));
-        slot.data = data;
-        slot.size = length;
-        if (deflated) {
-            if (whole) {
-                if (const uint64_t n = compressor.compressWhole(data, length, slot.out)) {
-                    slot.method = Z_DEFLATED;
-                    slot.data = slot.out.data();
-                    slot.size = n;
-                }
-            } else {
-                slot.method = Z_DEFLATED;
-                slot.size = compressor.compressChunk(slot.in.data(), dictionary, data, length,
-                                                     unit.chunk + 1 == entry.unitCount, slot.out);
-                slot.data = slot.out.data();
-            }
+        FileReader file(entry, true);
+        Packed packed;
+        if (entry.precompressed) {
+            reserve(slot.out, unit.length);
+            file.read(slot.out.data(), unit.offset, unit.length);
+            packed.crc = static_cast<uint32_t>(libdeflate_crc32(0, slot.out.data(), unit.length));
+            packed.size = unit.length;
+        } else {
+            reserve(in, unit.length);
+            file.read(in.data(), unit.offset, unit.length);
+            packed.crc = static_cast<uint32_t>(libdeflate_crc32(0, in.data(), unit.length));
+            reserve(slot.out, compressor.pieceBound(unit.length));
+            packed.size = compressor.compressPiece(in.data(), unit.length, unit.piece + 1 == unit.pieces,
+                                                   slot.out.data());
+            packed.method = Z_DEFLATED;
         }
-        return length;
+        slot.packed.assign(1, packed);
+    }
+
+    void packBatch(const Unit& unit, Slot& slot, ChunkCompressor& compressor, std::vector<unsigned char>& in)
+    {
+        // Each entry's output takes at most its size; one byte more lets the last read see whether
+        // its file grew.
+        reserve(slot.out, unit.length + 1);
+        slot.packed.resize(unit.count);
+        uint64_t at = 0;
+        for (uint32_t i = 0; i < unit.count; ++i) {
+            const PlannedEntry& entry = plan_.entries()[unit.entry + i];
+            Packed& packed = slot.packed[i];
+            packed = Packed{at, 0, 0, 0};
+            if (!hasData(entry))
+                continue;
+            FileReader file(entry, false);
+            unsigned char* out = slot.out.data() + at;
+            if (entry.precompressed) {
+                file.readWhole(out);
+                packed.crc = static_cast<uint32_t>(libdeflate_crc32(0, out, entry.size));
+                packed.size = entry.size;
+            } else {
+                reserve(in, entry.size + 1);
+                file.readWhole(in.data());
+                packed.crc = static_cast<uint32_t>(libdeflate_crc32(0, in.data(), entry.size));
+                packed.size = compressor.compressWhole(in.data(), entry.size, out);
+                if (packed.size) {
+                    packed.method = Z_DEFLATED;
+                } else {
+                    std::memcpy(out, in.data(), entry.size);
+                    packed.size = entry.size;
+                }
+            }
+            at += packed.size;
+        }
     }
 
     const ZipJob& job_;
     const EntryPlan& plan_;
-    const uint64_t chunkSize_;
-    std::vector<Unit> units_;
+    const std::vector<Unit> units_;
     std::vector<Slot> slots_;
     std::atomic<uint64_t> next_ {0};
 
@@ -326,7 +421,7 @@ private:
 void ZipPacker::compress(const ZipJob& job)
 {
     const uint64_t chunkSize = std::clamp(job.chunkSize ? job.chunkSize : kDefaultChunkSize, kMinChunk, kMaxChunk);
-    const EntryPlan plan(job.inputs, chunkSize);
+    const EntryPlan plan(job.inputs);
     ZipOutput output(job.output);
     if (job.total)
         job.total(plan.totalBytes());

@@ -123,7 +123,7 @@ std::string materialFileText(const MaterialFile& file)
 
 void writeMaterialFile(const std::filesystem::path& path, const MaterialFile& file)
 {
-    AtomicFile out(path);
+    AtomicFile out(path, AtomicFile::NewInPlace);
     out.write(materialFileText(file));
     out.commit();
 }

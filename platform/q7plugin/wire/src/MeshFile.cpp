@@ -27,7 +27,7 @@ void writeMeshFile(const std::filesystem::path& path, const std::vector<Op>& ops
     for (const iovec& s : payload.segments())
         crc = crc32_z(crc, static_cast<const Bytef*>(s.iov_base), s.iov_len);
 
-    AtomicFile file(path);
+    AtomicFile file(path, AtomicFile::NewInPlace);
     const uint32_t flags = 0;
     const uint64_t length = payload.size();
     const auto crc32value = static_cast<uint32_t>(crc);

@@ -1,5 +1,7 @@
 // Writes a file under a temporary name beside its target and renames it into place, so readers
-// never see half a file and a failed write leaves none.
+// never see half a file and a failed write leaves none. Asked to (`NewInPlace`), a file that does
+// not exist yet is created exclusively and written in place instead: there is no whole file that
+// half a new one could replace, and a failed write still removes what it wrote.
 #pragma once
 
 #include <cstdio>
@@ -10,8 +12,10 @@ namespace q7wire {
 
 class AtomicFile {
 public:
-    // Throws std::runtime_error when the temporary file cannot be created.
-    explicit AtomicFile(std::filesystem::path target);
+    enum Mode { ThroughTemporary, NewInPlace };
+
+    // Throws std::runtime_error when the file cannot be created.
+    explicit AtomicFile(std::filesystem::path target, Mode mode = ThroughTemporary);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -23,7 +27,7 @@ public:
 
 private:
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
+    std::filesystem::path temporary_;  // empty while the target itself is written
     std::FILE* file_ = nullptr;
     bool failed_ = false;
 };

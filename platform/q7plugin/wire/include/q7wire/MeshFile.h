@@ -11,7 +11,8 @@
 
 namespace q7wire {
 
-// Written beside the target and renamed onto it, so a failed write leaves no file.
+// A new file is written in place, an existing one replaced through a file beside it that is renamed
+// onto it; either way a failed write leaves no partial file.
 // Throws std::runtime_error when the file cannot be written.
 void writeMeshFile(const std::filesystem::path& path, const std::vector<Op>& ops);
 // Throws WireError when the image is truncated, altered or malformed.
