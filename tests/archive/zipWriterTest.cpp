@@ -90,6 +90,24 @@ void addContent(archive::ZipWriter& writer, const fs::path& root)
     }
 }
 
+// Many tiny files around a few large ones: batches of whole files, and files cut into pieces whose
+// streams are joined, side by side in one archive.
+void makeTinyAndLarge(const fs::path& root)
+{
+    for (int i = 0; i < 1500; ++i) {
+        const fs::path model = root / ("m" + std::to_string(i / 3));
+        switch (i % 3) {
+        case 0: writeFile(model / "info.json", R"({"productId": ")" + std::to_string(i) + R"("})"); break;
+        case 1: writeFile(model / "model.bin", compressible(static_cast<size_t>(i % 700), static_cast<unsigned>(i))); break;
+        default: writeFile(model / "tex.png", noise(static_cast<size_t>(i % 5), static_cast<unsigned>(i))); break;
+        }
+    }
+    writeFile(root / "m100" / "1.q7Mesh", compressible(900000, 1) + noise(300000, 2) + compressible(123457, 3));
+    writeFile(root / "m200" / "1.q7Mesh", std::string(500000, '\0') + compressible(1, 4) + std::string(333333, '\0'));
+    writeFile(root / "m300" / "big.jpg", noise(700001, 5));
+    writeFile(root / "m400" / "1.q7Mesh", compressible(65537, 6));  // one byte over a unit
+}
+
 struct RoundTrip {
     const char* layout;
     void (*make)(const fs::path&);
@@ -117,8 +135,9 @@ TEST_P(ZipWriterRoundTrip, ReadsBackByteForByte)
     EXPECT_TRUE(report.errors.empty()) << testing::PrintToString(report.errors);
     EXPECT_EQ(report.badCrc, "");
     EXPECT_TRUE(report.notUtf8.empty());
-    std::string sevenZip;
+    std::string sevenZip, unzip;
     EXPECT_TRUE(sevenZipTests(out, &sevenZip)) << sevenZip;
+    EXPECT_TRUE(unzipTests(out, &unzip)) << unzip.substr(0, 2000);
     // Images are stored as they are; everything else is deflated when that makes it smaller.
     for (const auto& [name, method] : report.methods) {
         if (name.ends_with(".png") || name.ends_with(".jpg") || name.ends_with(".jpeg") || name.ends_with("/") ||
@@ -133,7 +152,9 @@ TEST_P(ZipWriterRoundTrip, ReadsBackByteForByte)
 INSTANTIATE_TEST_SUITE_P(Layouts, ZipWriterRoundTrip,
                          testing::Values(RoundTrip{"ModelFolders", makeModelFolders, 1},
                                          RoundTrip{"ModelFolders", makeModelFolders, 4},
-                                         RoundTrip{"FilesOnly", makeFilesOnly, 3}),
+                                         RoundTrip{"FilesOnly", makeFilesOnly, 3},
+                                         RoundTrip{"TinyAndLarge", makeTinyAndLarge, 1},
+                                         RoundTrip{"TinyAndLarge", makeTinyAndLarge, 6}),
                          [](const auto& param) {
                              return std::string(param.param.layout) + "On" + std::to_string(param.param.threads);
                          });

@@ -2,6 +2,8 @@
 // every way out leaving no working folder and the target either complete or as it was.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <algorithm>
 #include <ctime>
 #include <fstream>
@@ -186,6 +188,29 @@ TEST_F(ExportDriver, AFailureLeavesTheTargetAsItWasAndNothingBeside)
             EXPECT_FALSE(fs::exists(out)) << c.what << ": nothing made";
         }
     }
+}
+
+TEST_F(ExportDriver, AModelFileThatCannotBeWrittenFailsTheExportAndLeavesNothing)
+{
+    // Two pages of file system for the target's folder: the old package takes one, the first
+    // model's files need more.
+    if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=8k") != 0)
+        GTEST_SKIP() << "cannot mount a file system here";
+    struct Unmount {
+        const fs::path& at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{out};
+    std::ofstream(target) << "the package of yesterday";
+    Q7RhinoExporterTf driver(&doc);
+    driver.workerCount = 1;
+    try {
+        driver.exportToQ7a(options(2, false));
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Failed to write"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readText(target), "the package of yesterday");
+    EXPECT_EQ(leftBeside(), std::set<std::string>{});
 }
 
 TEST_F(ExportDriver, ATakenWorkingFolderIsLeftAlone)

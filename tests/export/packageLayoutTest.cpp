@@ -1,5 +1,6 @@
 #include "export/packageLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FolderWatch.h"
 #include "TempDir.h"
 #include "q7wire/MaterialFile.h"
 #include "q7wire/MeshFile.h"
@@ -127,6 +129,24 @@ TEST_F(ModelFiles, WritesTheThreeFilesIntoANewFolder)
     EXPECT_EQ(std::get<q7wire::NodeOp>(ops[0]).id, "node");
     EXPECT_EQ(q7wire::readMaterialFile(readAll(folder / "q7material.xml")).materials.size(), 0u);
     EXPECT_FALSE(fs::exists(folder / "textures"));
+}
+
+TEST_F(ModelFiles, MakesNewFilesInPlaceAndReplacesExistingOnesWhole)
+{
+    // The export's folder is its own: each file is made under its name, none renamed into place.
+    const fs::path folder = dir / "m";
+    fs::create_directories(folder);
+    FolderWatch watch(folder);
+    writeModelFiles(session, folder, kId);
+    EXPECT_EQ(watch.events(), (std::vector<std::string>{"create info.json", "create 1.q7Mesh", "create q7material.xml"}));
+
+    // Files that are there already are replaced through a file beside them.
+    writeModelFiles(session, folder, kId);
+    const std::vector<std::string> again = watch.events();
+    for (const char* name : {"1.q7Mesh", "q7material.xml"})
+        EXPECT_NE(std::find(again.begin(), again.end(), std::string("moved-to ") + name), again.end())
+            << name << " in " << testing::PrintToString(again);
+    EXPECT_EQ(q7wire::readMeshFile(readAll(folder / "1.q7Mesh").data(), readAll(folder / "1.q7Mesh").size()).size(), 1u);
 }
 
 TEST_F(ModelFiles, UsesAnExistingFolderAsItIs)

@@ -43,6 +43,14 @@ bool sevenZipTests(const std::filesystem::path& archive, std::string* output)
     return run.exitCode == 0 && run.out.find("Everything is Ok") != std::string::npos;
 }
 
+bool unzipTests(const std::filesystem::path& archive, std::string* output)
+{
+    const ProcessResult run = runProcess("/usr/bin/unzip", {"-tq", archive.string()}, {}, {}, std::chrono::seconds(120));
+    if (output)
+        *output = run.out + run.err;
+    return run.exitCode == 0;
+}
+
 bool sevenZipLists(const std::filesystem::path& archive, std::string* output)
 {
     const ProcessResult run = runProcess("/usr/bin/7zz", {"l", archive.string()}, {}, {}, std::chrono::seconds(120));

@@ -1,5 +1,6 @@
 // Reads a ZIP archive back with independent readers: Python's zipfile (names, order, flags, the
-// content against a folder) and 7-Zip's own test ("7zz t"). Bounded in time like every child.
+// content against a folder), 7-Zip's own test ("7zz t") and Info-ZIP's ("unzip -t"). Bounded in
+// time like every child.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +29,9 @@ ZipReport readZip(const std::filesystem::path& archive, const std::filesystem::p
 
 // "7zz t": true when 7-Zip tests every entry as good; output holds its report.
 bool sevenZipTests(const std::filesystem::path& archive, std::string* output = nullptr);
+
+// "unzip -t" (Info-ZIP): true when it tests every entry as good.
+bool unzipTests(const std::filesystem::path& archive, std::string* output = nullptr);
 
 // "7zz l": true when 7-Zip opens the archive and lists it without a header error.
 bool sevenZipLists(const std::filesystem::path& archive, std::string* output = nullptr);
