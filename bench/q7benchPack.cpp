@@ -7,11 +7,15 @@
 // times with our writer (library "7z.dll" from this program's folder) and three times with
 // `7zz a -tzip -mmt=N OUT ./*` run inside the folder, both on N = hardware threads, each run in a
 // child process whose peak memory is taken from the kernel. Both archives are checked with `7zz t`.
+// Then two folders shaped like other exports, packed three times each by our writer: 1e4 small
+// models (30,002 files), against one thread reading every file; and twelve large models of M MB in
+// all, against libdeflate at our level on N threads compressing the same bytes from memory.
 //
 // Usage: q7bench-pack [--mb M] [--threads N] [--chunk-kib K] [--dir FOLDER] [--keep]
 // (--chunk-kib: our writer's chunk size; its default otherwise.)
-// The last line reads "pack/7zz at M MB: time T, size S" (medians of our time over 7-Zip's; bytes
-// of our archive over 7-Zip's).
+// It prints "pack/7zz at M MB: time T, size S" (medians of our time over 7-Zip's; bytes of our
+// archive over 7-Zip's), "pack/read at 1e4 small models: R" and, last, "pack/deflate limit at M MB:
+// T" (medians of our time over the limit's).
 #include "archive/ArchiveLibrary.h"
 #include "archive/ZipWriter.h"
 
@@ -21,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,11 +33,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <libdeflate.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/mstream.h>
@@ -74,9 +81,8 @@ std::string guidText(std::mt19937_64& rng)
 
 // A "1.q7Mesh" of one node holding a bumpy surface of about `triangles` triangles, written as
 // plain triangles (three corners each, with normals and texture coordinates), as an export writes.
-std::string meshFile(std::mt19937_64& rng, const std::string& id, uint64_t triangles)
+std::string meshFile(std::mt19937_64& rng, const std::string& id, uint64_t triangles, int columns = 200)
 {
-    const int columns = 200;
     const int rows = static_cast<int>(std::max<uint64_t>(1, triangles / (2 * columns)));
     std::uniform_real_distribution<float> jitter(-0.5f, 0.5f);
     const float scale = 1.0f + static_cast<float>(rng() % 100);
@@ -250,8 +256,53 @@ void makeWorkingFolder(const fs::path& dir, uint64_t megabytes)
     writeFile(dir / "icon.png", encodeImage(rng, 256, wxBITMAP_TYPE_PNG));
 }
 
+// One model folder as the export writes it.
+std::string writeModel(const fs::path& dir, std::mt19937_64& rng, uint64_t triangles, int columns)
+{
+    const std::string id = guidText(rng);
+    const fs::path folder = dir / id;
+    writeFile(folder / "info.json", "{\"productId\": \"" + guidText(rng) + "\"}");
+    writeFile(folder / "1.q7Mesh", meshFile(rng, id, triangles, columns));
+    writeFile(folder / "q7material.xml", materialFile(rng, {}));
+    return id;
+}
+
+void writeIndex(const fs::path& dir, std::mt19937_64& rng, const std::vector<std::string>& ids)
+{
+    std::string groups = "{\"groups\":[{\"id\":\"root\",\"parent\":\"\",\"title\":\"Default Group\"}],\"models\":[";
+    for (size_t m = 0; m < ids.size(); ++m)
+        groups += std::string(m ? "," : "") + "{\"autoAlignToWorld\":true,\"id\":\"" + ids[m] +
+                  "\",\"parent\":\"root\",\"title\":\"Object " + std::to_string(m) +
+                  "\",\"transform\":{\"rotation\":{\"w\":-1.0,\"x\":0.0,\"y\":0.0,\"z\":0.0},"
+                  "\"scale3D\":{\"x\":1.0,\"y\":1.0,\"z\":1.0},\"translation\":{\"x\":0.0,\"y\":0.0,\"z\":0.0}}}";
+    writeFile(dir / "groupInfo.json", groups + "],\"resourceDependsType\":3}");
+    writeFile(dir / "icon.png", encodeImage(rng, 256, wxBITMAP_TYPE_PNG));
+}
+
+// An export of a few large objects: twelve model folders of equal meshes, `megabytes` in all.
+void makeLargeModels(const fs::path& dir, uint64_t megabytes)
+{
+    std::mt19937_64 rng(20251214);
+    const int models = 12;
+    std::vector<std::string> ids;
+    for (int m = 0; m < models; ++m)
+        ids.push_back(writeModel(dir, rng, megabytes * 1000000 / models / 96, 200));
+    writeIndex(dir, rng, ids);
+}
+
+// An export of many small objects: `models` model folders of ten triangles each.
+void makeSmallModels(const fs::path& dir, int models)
+{
+    std::mt19937_64 rng(20251215);
+    std::vector<std::string> ids;
+    for (int m = 0; m < models; ++m)
+        ids.push_back(writeModel(dir, rng, 10, 5));
+    writeIndex(dir, rng, ids);
+}
+
 struct Run {
     double seconds = 0;
+    double packSeconds = 0;  // inside the process, without its start
     uint64_t bytes = 0;
     long peakKiB = 0;
     bool ok = false;
@@ -275,9 +326,12 @@ Run inChild(F body)
     return run;
 }
 
-// Our packing on its own, in a fresh process (so its peak memory is its own).
-int packOnly(const fs::path& dir, const fs::path& out, unsigned threads, uint64_t chunk, const fs::path& library)
+// Our packing on its own, in a fresh process (so its peak memory is its own). The packing's own
+// time, from loading the library to the archive on the disk, goes to `timing` when given.
+int packOnly(const fs::path& dir, const fs::path& out, unsigned threads, uint64_t chunk, const fs::path& library,
+             const char* timing)
 {
+    const auto start = Clock::now();
     try {
         archive::ArchiveLibrary lib(library.string());
         archive::ZipWriter writer(lib);
@@ -290,6 +344,8 @@ int packOnly(const fs::path& dir, const fs::path& out, unsigned threads, uint64_
                 writer.addFile(e.path().string());
         }
         writer.compressTo(out.string());
+        if (timing)
+            std::ofstream(timing) << std::chrono::duration<double>(Clock::now() - start).count();
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "our writer: %s\n", e.what());
@@ -300,13 +356,17 @@ int packOnly(const fs::path& dir, const fs::path& out, unsigned threads, uint64_
 Run packOurs(const fs::path& self, const fs::path& dir, const fs::path& out, unsigned threads, uint64_t chunk)
 {
     fs::remove(out);
+    const fs::path timing = out.string() + ".seconds";
+    fs::remove(timing);
     Run run = inChild([&] {
         const std::string n = std::to_string(threads), c = std::to_string(chunk);
-        execl(self.c_str(), self.c_str(), "--pack-only", dir.c_str(), out.c_str(), n.c_str(), c.c_str(),
+        execl(self.c_str(), self.c_str(), "--pack-only", dir.c_str(), out.c_str(), n.c_str(), c.c_str(), timing.c_str(),
               static_cast<char*>(nullptr));
         return 127;
     });
     run.bytes = fs::exists(out) ? fs::file_size(out) : 0;
+    std::ifstream(timing) >> run.packSeconds;
+    fs::remove(timing);
     return run;
 }
 
@@ -348,15 +408,101 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+std::vector<fs::path> filesOf(const fs::path& dir)
+{
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file())
+            files.push_back(e.path());
+    return files;
+}
+
+// One thread reading every file of the folder, in seconds.
+double readAll(const fs::path& dir)
+{
+    const auto start = Clock::now();
+    std::vector<char> buffer(1 << 20);
+    uint64_t bytes = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file())
+            continue;
+        const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
+            bytes += static_cast<uint64_t>(n);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return bytes ? seconds : 0;
+}
+
+// libdeflate at our level on `threads` threads over the folder's bytes, already in memory: every
+// file cut into pieces of at most 2 MiB (our writer's default chunk), the pieces shared out as
+// workers come free. In seconds.
+double deflateLimit(const fs::path& dir, unsigned threads)
+{
+    std::vector<std::string> contents;
+    for (const auto& file : filesOf(dir)) {
+        std::ifstream in(file, std::ios::binary);
+        contents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::pair<const char*, size_t>> pieces;
+    const size_t piece = 2u << 20;
+    for (const auto& c : contents)
+        for (size_t at = 0; at < c.size(); at += piece)
+            pieces.emplace_back(c.data() + at, std::min(piece, c.size() - at));
+    std::atomic<size_t> next{0};
+    const auto start = Clock::now();
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+            std::vector<unsigned char> out(libdeflate_deflate_compress_bound(compressor, piece));
+            for (size_t i; (i = next.fetch_add(1)) < pieces.size();)
+                libdeflate_deflate_compress(compressor, pieces[i].first, pieces[i].second, out.data(), out.size());
+            libdeflate_free_compressor(compressor);
+        });
+    for (auto& w : workers)
+        w.join();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Packs a folder three times in a child process each; the median of the packing's own times and
+// the last run.
+Run packThrice(const char* label, const fs::path& self, const fs::path& work, const fs::path& out, const Options& options,
+               double* medianSeconds)
+{
+    std::vector<double> times;
+    Run run;
+    for (int i = 1; i <= 3; ++i) {
+        run = packOurs(self, work, out, options.threads, options.chunk);
+        std::printf("%s run %d: %.3f s (packing %.3f s), %llu bytes, peak %ld MiB%s\n", label, i, run.seconds,
+                    run.packSeconds, static_cast<unsigned long long>(run.bytes), run.peakKiB / 1024,
+                    run.ok ? "" : ", FAILED");
+        std::fflush(stdout);
+        if (!run.ok)
+            return run;
+        times.push_back(run.packSeconds);
+    }
+    *medianSeconds = median(times);
+    return run;
+}
+
+std::string loadAverage()
+{
+    double load[3] = {};
+    return getloadavg(load, 3) == 3 ? std::to_string(load[0]).substr(0, 5) : std::string("?");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path library = self.parent_path() / "7z.dll";
-    if (argc == 6 && std::string(argv[1]) == "--pack-only")
+    if ((argc == 6 || argc == 7) && std::string(argv[1]) == "--pack-only")
         return packOnly(argv[2], argv[3], static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)),
-                        std::strtoull(argv[5], nullptr, 10), library);
+                        std::strtoull(argv[5], nullptr, 10), library, argc == 7 ? argv[6] : nullptr);
 
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -418,5 +564,51 @@ int main(int argc, char** argv)
     }
     std::printf("pack/7zz at %lu MB: time %.2f, size %.3f\n", megabytes, median(ourTimes) / median(theirTimes),
                 static_cast<double>(lastOurs.bytes) / static_cast<double>(lastTheirs.bytes));
-    return oursGood && theirsGood ? 0 : 1;
+    std::fflush(stdout);
+    bool good = oursGood && theirsGood;
+
+    // An export of many small models: packing against one thread reading the same files.
+    const int smallModels = 10000;
+    const fs::path small = base / ("small-" + std::to_string(smallModels));
+    if (!fs::exists(small / "groupInfo.json")) {
+        wxInitializer wx;
+        wxInitAllImageHandlers();
+        std::printf("making the working folder %s\n", small.c_str());
+        fs::remove_all(small);
+        makeSmallModels(small, smallModels);
+    }
+    std::vector<double> reads;
+    for (int i = 0; i < 3; ++i)
+        reads.push_back(readAll(small));
+    double smallPack = 0;
+    const Run smallRun = packThrice("small models", self, small, ours, options, &smallPack);
+    good = good && smallRun.ok && sevenZipTests(ours);
+    std::printf("%zu files, read by one thread in %.3f s (median), load %s\n", filesOf(small).size(), median(reads),
+                loadAverage().c_str());
+    std::printf("pack/read at 1e4 small models: %.2f\n", smallPack / median(reads));
+    std::fflush(stdout);
+
+    // An export of a few large models: packing against libdeflate's own speed on all threads.
+    const fs::path large = base / ("large-" + std::to_string(options.megabytes));
+    if (!fs::exists(large / "groupInfo.json")) {
+        wxInitializer wx;
+        wxInitAllImageHandlers();
+        std::printf("making the working folder %s\n", large.c_str());
+        fs::remove_all(large);
+        makeLargeModels(large, options.megabytes);
+    }
+    const unsigned long largeMegabytes =
+        static_cast<unsigned long>(std::llround(static_cast<double>(folderBytes(large)) / 1e6));
+    double largePack = 0;
+    const Run largeRun = packThrice("large models", self, large, ours, options, &largePack);
+    good = good && largeRun.ok && sevenZipTests(ours);
+    std::vector<double> limits;
+    for (int i = 0; i < 3; ++i)
+        limits.push_back(deflateLimit(large, options.threads));
+    std::printf("libdeflate level 6 on %u threads from memory: %.3f s (median), load %s\n", options.threads,
+                median(limits), loadAverage().c_str());
+    if (!options.keep)
+        fs::remove(ours);
+    std::printf("pack/deflate limit at %lu MB: %.2f\n", largeMegabytes, largePack / median(limits));
+    return good ? 0 : 1;
 }

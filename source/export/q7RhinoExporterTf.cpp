@@ -127,11 +127,11 @@ void Q7RhinoExporterTf::compressTo(const std::wstring& targetPath)
         output = makeUniqueArchivePath(target);
 
         for (const auto& entry : fs::directory_iterator(stdpaths::fromWide(workingDir))) {
-            // Throws when an entry's kind cannot be read.
-            const fs::file_status status = entry.status();
-            if (fs::is_directory(status))
+            // The kind comes with the folder's listing; only a link is looked up (and throws when
+            // what it names cannot be read). The writer reads each file's status once, itself.
+            if (entry.is_directory())
                 writer.addDirectory(utf8Of(entry.path()));
-            else if (fs::is_regular_file(status))
+            else if (entry.is_regular_file())
                 writer.addFile(utf8Of(entry.path()));
         }
 

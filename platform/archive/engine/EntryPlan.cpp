@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <iterator>
+#include <thread>
 #include <unordered_set>
 
 #include "archive/ArchiveError.h"
@@ -86,9 +89,11 @@ std::string ownName(const std::string& path)
 
 } // namespace
 
-EntryPlan::EntryPlan(const std::vector<ZipJob::Input>& inputs)
-{
-    for (const auto& input : inputs) {
+// The entries of some of the inputs, in order.
+class EntryPlan::Listing {
+public:
+    void addInput(const ZipJob::Input& input)
+    {
         const std::string name = ownName(input.path);
         if (name.empty() || name == "." || name == "..")
             throw ArchiveError("cannot add " + inQuotes(input.path) + ": it has no name of its own");
@@ -105,21 +110,73 @@ EntryPlan::EntryPlan(const std::vector<ZipJob::Input>& inputs)
             addFile(input.path, name, st);
         }
     }
+
+    std::vector<PlannedEntry> entries;
+    uint64_t totalBytes = 0;
+    std::exception_ptr failure;
+
+private:
+    void addFile(const std::string& source, const std::string& name, const struct stat& st);
+    void addDirectory(const std::string& source, const std::string& name, const struct stat& st);
+    void append(PlannedEntry entry);
+};
+
+EntryPlan::EntryPlan(const std::vector<ZipJob::Input>& inputs, unsigned threads)
+{
+    // Many inputs (a model folder each) are listed on several threads, each a run of consecutive
+    // inputs; the first failure in input order is the one reported.
+    constexpr size_t kInputsPerThread = 64;
+    const size_t listers = std::clamp<size_t>(inputs.size() / kInputsPerThread, 1, std::max(1u, threads));
+    std::vector<Listing> listings(listers);
+    auto list = [&](size_t i) {
+        try {
+            for (size_t k = inputs.size() * i / listers; k < inputs.size() * (i + 1) / listers; ++k)
+                listings[i].addInput(inputs[k]);
+        } catch (...) {
+            listings[i].failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (size_t i = 1; i < listers; ++i)
+            helpers.emplace_back(list, i);
+    } catch (...) {
+        for (auto& helper : helpers)
+            helper.join();
+        throw;
+    }
+    list(0);
+    for (auto& helper : helpers)
+        helper.join();
+    size_t count = 0;
+    for (const Listing& listing : listings) {
+        if (listing.failure)
+            std::rethrow_exception(listing.failure);
+        count += listing.entries.size();
+        totalBytes_ += listing.totalBytes;
+    }
+    entries_.reserve(count);
+    for (Listing& listing : listings)
+        std::move(listing.entries.begin(), listing.entries.end(), std::back_inserter(entries_));
+
     std::unordered_set<std::string_view> names;
+    names.reserve(entries_.size());
     for (const auto& entry : entries_)
         if (!names.insert(entry.name).second)
             throw ArchiveError("two entries would be named " + inQuotes(entry.name));
 }
 
-void EntryPlan::append(PlannedEntry entry)
+EntryPlan::~EntryPlan() = default;
+
+void EntryPlan::Listing::append(PlannedEntry entry)
 {
     if (!isUtf8(entry.name))
         throw ArchiveError("cannot add " + inQuotes(entry.source) + ": its name is not UTF-8");
-    totalBytes_ += entry.size;
-    entries_.push_back(std::move(entry));
+    totalBytes += entry.size;
+    entries.push_back(std::move(entry));
 }
 
-void EntryPlan::addFile(const std::string& source, const std::string& name, const struct stat& st)
+void EntryPlan::Listing::addFile(const std::string& source, const std::string& name, const struct stat& st)
 {
     PlannedEntry entry;
     entry.source = source;
@@ -131,7 +188,7 @@ void EntryPlan::addFile(const std::string& source, const std::string& name, cons
     append(std::move(entry));
 }
 
-void EntryPlan::addDirectory(const std::string& source, const std::string& name, const struct stat& st)
+void EntryPlan::Listing::addDirectory(const std::string& source, const std::string& name, const struct stat& st)
 {
     PlannedEntry entry;
     entry.source = source;

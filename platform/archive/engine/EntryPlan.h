@@ -1,9 +1,7 @@
 // The entries of an archive in the order they are written: each input in the order it was added,
-// a folder before its content, each folder level in byte-wise name order. Runs on the packing
-// thread before any output exists.
+// a folder before its content, each folder level in byte-wise name order. Made on the packing
+// thread (with helpers for many inputs) before any output exists.
 #pragma once
-
-#include <sys/stat.h>
 
 #include <vector>
 
@@ -16,15 +14,16 @@ class EntryPlan {
 public:
     // Throws ArchiveError for an input that is missing, of the wrong kind, unreadable, or whose
     // name is not UTF-8, and for two entries of one name.
-    explicit EntryPlan(const std::vector<ZipJob::Input>& inputs);
+    EntryPlan(const std::vector<ZipJob::Input>& inputs, unsigned threads);
+    ~EntryPlan();
+    EntryPlan(const EntryPlan&) = delete;
+    EntryPlan& operator=(const EntryPlan&) = delete;
 
     const std::vector<PlannedEntry>& entries() const { return entries_; }
     uint64_t totalBytes() const { return totalBytes_; }
 
 private:
-    void addFile(const std::string& source, const std::string& name, const struct stat& st);
-    void addDirectory(const std::string& source, const std::string& name, const struct stat& st);
-    void append(PlannedEntry entry);
+    class Listing;
 
     std::vector<PlannedEntry> entries_;
     uint64_t totalBytes_ = 0;

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <vector>
+#include <memory>
 
 #include <minizip/zip.h>
 
@@ -43,18 +43,16 @@ public:
     static constexpr size_t kBuffer = 1 << 20;
     static constexpr uint64_t kWriteBehind = 8ull << 20;
 
-    explicit OutputFile(int fd) : fd_(fd) { buffer_.reserve(kBuffer); }
+    explicit OutputFile(int fd) : fd_(fd), buffer_(new unsigned char[kBuffer]) {}
 
     bool write(const unsigned char* data, size_t size)
     {
         if (error_)
             return false;
-        const uint64_t end = start_ + buffer_.size();
-        if (position_ >= start_ && position_ <= end && position_ - start_ + size <= kBuffer) {
+        if (position_ >= start_ && position_ <= start_ + used_ && position_ - start_ + size <= kBuffer) {
             const size_t at = static_cast<size_t>(position_ - start_);
-            if (at + size > buffer_.size())
-                buffer_.resize(at + size);
-            std::memcpy(buffer_.data() + at, data, size);
+            std::memcpy(buffer_.get() + at, data, size);
+            used_ = std::max(used_, at + size);
             position_ += size;
             return true;
         }
@@ -63,7 +61,8 @@ public:
         start_ = position_;
         position_ += size;
         if (size < kBuffer) {
-            buffer_.assign(data, data + size);
+            std::memcpy(buffer_.get(), data, size);
+            used_ = size;
             return true;
         }
         if (!writeAt(data, size, start_))
@@ -89,11 +88,11 @@ public:
 private:
     bool flush()
     {
-        if (buffer_.empty())
+        if (used_ == 0)
             return !error_;
-        const bool written = writeAt(buffer_.data(), buffer_.size(), start_);
-        const uint64_t end = start_ + buffer_.size();
-        buffer_.clear();
+        const bool written = writeAt(buffer_.get(), used_, start_);
+        const uint64_t end = start_ + used_;
+        used_ = 0;
         if (written)
             writtenBehind(end);
         return written;
@@ -125,7 +124,8 @@ private:
     }
 
     int fd_;
-    std::vector<unsigned char> buffer_;
+    std::unique_ptr<unsigned char[]> buffer_;
+    size_t used_ = 0;
     uint64_t start_ = 0;     // the file offset of the buffer's first byte
     uint64_t position_ = 0;  // where the next write goes
     uint64_t synced_ = 0;    // written ranges below this were handed to the disk

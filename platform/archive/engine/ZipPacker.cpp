@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -51,10 +52,25 @@ struct Packed {
     int method = 0;
 };
 
+// Bytes whose old content is of no use: growing does not fill them first.
+struct Buffer {
+    std::unique_ptr<unsigned char[]> bytes;
+    uint64_t capacity = 0;
+
+    void reserve(uint64_t size)
+    {
+        if (size > capacity) {
+            bytes.reset(new unsigned char[size]);
+            capacity = size;
+        }
+    }
+    unsigned char* data() const { return bytes.get(); }
+};
+
 // A unit's output. Owned by the worker from the time it takes the unit until it marks the slot
 // ready, then by the writer until it frees the slot.
 struct Slot {
-    std::vector<unsigned char> out;
+    Buffer out;
     std::vector<Packed> packed;
     uint64_t unit = 0;
     bool ready = false;
@@ -280,7 +296,7 @@ private:
     {
         try {
             ChunkCompressor compressor;
-            std::vector<unsigned char> in;
+            Buffer in;
             for (;;) {
                 const uint64_t u = next_.fetch_add(1);
                 if (u >= units_.size())
@@ -328,27 +344,21 @@ private:
             throw ArchiveError("packing was cancelled");
     }
 
-    static void reserve(std::vector<unsigned char>& buffer, uint64_t size)
-    {
-        if (buffer.size() < size)
-            buffer.resize(size);
-    }
-
-    void packPiece(const Unit& unit, Slot& slot, ChunkCompressor& compressor, std::vector<unsigned char>& in)
+    void packPiece(const Unit& unit, Slot& slot, ChunkCompressor& compressor, Buffer& in)
     {
         const PlannedEntry& entry = plan_.entries()[unit.entry];
         FileReader file(entry, true);
         Packed packed;
         if (entry.precompressed) {
-            reserve(slot.out, unit.length);
+            slot.out.reserve(unit.length);
             file.read(slot.out.data(), unit.offset, unit.length);
             packed.crc = static_cast<uint32_t>(libdeflate_crc32(0, slot.out.data(), unit.length));
             packed.size = unit.length;
         } else {
-            reserve(in, unit.length);
+            in.reserve(unit.length);
             file.read(in.data(), unit.offset, unit.length);
             packed.crc = static_cast<uint32_t>(libdeflate_crc32(0, in.data(), unit.length));
-            reserve(slot.out, compressor.pieceBound(unit.length));
+            slot.out.reserve(compressor.pieceBound(unit.length));
             packed.size = compressor.compressPiece(in.data(), unit.length, unit.piece + 1 == unit.pieces,
                                                    slot.out.data());
             packed.method = Z_DEFLATED;
@@ -356,11 +366,11 @@ private:
         slot.packed.assign(1, packed);
     }
 
-    void packBatch(const Unit& unit, Slot& slot, ChunkCompressor& compressor, std::vector<unsigned char>& in)
+    void packBatch(const Unit& unit, Slot& slot, ChunkCompressor& compressor, Buffer& in)
     {
         // Each entry's output takes at most its size; one byte more lets the last read see whether
         // its file grew.
-        reserve(slot.out, unit.length + 1);
+        slot.out.reserve(unit.length + 1);
         slot.packed.resize(unit.count);
         uint64_t at = 0;
         for (uint32_t i = 0; i < unit.count; ++i) {
@@ -376,7 +386,7 @@ private:
                 packed.crc = static_cast<uint32_t>(libdeflate_crc32(0, out, entry.size));
                 packed.size = entry.size;
             } else {
-                reserve(in, entry.size + 1);
+                in.reserve(entry.size + 1);
                 file.readWhole(in.data());
                 packed.crc = static_cast<uint32_t>(libdeflate_crc32(0, in.data(), entry.size));
                 packed.size = compressor.compressWhole(in.data(), entry.size, out);
@@ -421,7 +431,7 @@ private:
 void ZipPacker::compress(const ZipJob& job)
 {
     const uint64_t chunkSize = std::clamp(job.chunkSize ? job.chunkSize : kDefaultChunkSize, kMinChunk, kMaxChunk);
-    const EntryPlan plan(job.inputs);
+    const EntryPlan plan(job.inputs, job.threads);
     ZipOutput output(job.output);
     if (job.total)
         job.total(plan.totalBytes());
@@ -430,6 +440,7 @@ void ZipPacker::compress(const ZipJob& job)
         run.writeTo(output);
     }
     output.finish();
+
 }
 
 } // namespace archive
