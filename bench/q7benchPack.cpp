@@ -300,6 +300,19 @@ void makeSmallModels(const fs::path& dir, int models)
     writeIndex(dir, rng, ids);
 }
 
+// Makes a working folder unless an earlier run made it.
+template <typename Make>
+void ensureFolder(const fs::path& dir, Make make)
+{
+    if (fs::exists(dir / "groupInfo.json"))
+        return;
+    wxInitializer wx;
+    wxInitAllImageHandlers();
+    std::printf("making the working folder %s\n", dir.c_str());
+    fs::remove_all(dir);
+    make(dir);
+}
+
 struct Run {
     double seconds = 0;
     double packSeconds = 0;  // inside the process, without its start
@@ -530,13 +543,7 @@ int main(int argc, char** argv)
     const fs::path work = base / ("work-" + std::to_string(options.megabytes));
     const fs::path ours = base / "ours.q7a", theirs = base / "7zz.zip";
 
-    if (!fs::exists(work / "groupInfo.json")) {
-        wxInitializer wx;
-        wxInitAllImageHandlers();
-        std::printf("making the working folder %s\n", work.c_str());
-        fs::remove_all(work);
-        makeWorkingFolder(work, options.megabytes);
-    }
+    ensureFolder(work, [&](const fs::path& dir) { makeWorkingFolder(dir, options.megabytes); });
     const uint64_t input = folderBytes(work);
     const unsigned long megabytes = static_cast<unsigned long>(std::llround(static_cast<double>(input) / 1e6));
     std::printf("input %lu MB in %s, %u threads\n", megabytes, work.c_str(), options.threads);
@@ -570,13 +577,7 @@ int main(int argc, char** argv)
     // An export of many small models: packing against one thread reading the same files.
     const int smallModels = 10000;
     const fs::path small = base / ("small-" + std::to_string(smallModels));
-    if (!fs::exists(small / "groupInfo.json")) {
-        wxInitializer wx;
-        wxInitAllImageHandlers();
-        std::printf("making the working folder %s\n", small.c_str());
-        fs::remove_all(small);
-        makeSmallModels(small, smallModels);
-    }
+    ensureFolder(small, [&](const fs::path& dir) { makeSmallModels(dir, smallModels); });
     std::vector<double> reads;
     for (int i = 0; i < 3; ++i)
         reads.push_back(readAll(small));
@@ -590,13 +591,7 @@ int main(int argc, char** argv)
 
     // An export of a few large models: packing against libdeflate's own speed on all threads.
     const fs::path large = base / ("large-" + std::to_string(options.megabytes));
-    if (!fs::exists(large / "groupInfo.json")) {
-        wxInitializer wx;
-        wxInitAllImageHandlers();
-        std::printf("making the working folder %s\n", large.c_str());
-        fs::remove_all(large);
-        makeLargeModels(large, options.megabytes);
-    }
+    ensureFolder(large, [&](const fs::path& dir) { makeLargeModels(dir, options.megabytes); });
     const unsigned long largeMegabytes =
         static_cast<unsigned long>(std::llround(static_cast<double>(folderBytes(large)) / 1e6));
     double largePack = 0;
