@@ -4,26 +4,14 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "DeflateJoin.h"
-#include "Noise.h"
+#include "SeededBytes.h"
 #include "archive/ArchiveError.h"
 
 namespace {
-
-std::string text(size_t size, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    static const char* words[] = {"vertex ", "normal ", "0.125 ", "-3.5 ", "face ", "uv ", "\n"};
-    std::string out;
-    while (out.size() < size)
-        out += words[rng() % 7];
-    out.resize(size);
-    return out;
-}
 
 std::string deflated(const std::string& piece)
 {
@@ -58,11 +46,11 @@ TEST(DeflateJoin, PiecesJoinIntoOneStreamOfAnyBlockKind)
         std::vector<std::string> pieces;
     };
     const Case cases[] = {
-        {"dynamic codes, several blocks a piece", {text(400000, 1), text(250000, 2), text(1000, 3)}},
+        {"dynamic codes, several blocks a piece", {compressible(400000, 1), compressible(250000, 2), compressible(1000, 3)}},
         {"stored blocks", {noise(200000, 1), noise(70000, 2)}},
         {"fixed codes", {"a", "b", "abcabcabcabc", std::string(1, '\0'), "z"}},
-        {"kinds mixed", {text(100000, 4), noise(100000, 5), std::string(300000, '\0'), text(5, 6)}},
-        {"empty pieces", {"", text(1000, 7), ""}},
+        {"kinds mixed", {compressible(100000, 4), noise(100000, 5), std::string(300000, '\0'), compressible(5, 6)}},
+        {"empty pieces", {"", compressible(1000, 7), ""}},
     };
     archive::DeflateJoin join;
     for (const Case& c : cases) {
@@ -83,7 +71,7 @@ TEST(DeflateJoin, PiecesJoinIntoOneStreamOfAnyBlockKind)
 
 TEST(DeflateJoin, WhatIsNotACompleteStreamIsRefused)
 {
-    const std::string complete = deflated(text(100000, 8));
+    const std::string complete = deflated(compressible(100000, 8));
     const std::vector<std::string> cases = {
         complete.substr(0, complete.size() / 2),
         std::string("\x07\x00\x00\x00", 4),             // block type 3

@@ -11,7 +11,7 @@
 #include <set>
 #include <thread>
 
-#include "Noise.h"
+#include "SeededBytes.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 #include "ZipCheck.h"
@@ -28,18 +28,6 @@ void writeFile(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Text-like bytes that deflate shrinks, but not to nothing.
-std::string compressible(size_t size, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    static const char* words[] = {"vertex ", "normal ", "0.125 ", "-3.5 ", "face ", "uv ", "\n"};
-    std::string out;
-    while (out.size() < size)
-        out += words[rng() % 7];
-    out.resize(size);
-    return out;
 }
 
 fs::path library()

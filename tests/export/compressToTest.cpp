@@ -13,7 +13,7 @@
 #include <zlib.h>
 
 #include "BuildMeter.h"
-#include "Noise.h"
+#include "SeededBytes.h"
 #include "PlugInFolder.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
