@@ -160,6 +160,15 @@ void Scene::setScenes(std::string path, nlohmann::json scenes)
     scenes_ = {{"path", std::move(path)}, {"list", std::move(scenes)}};
 }
 
+void Scene::startAfresh()
+{
+    Scene fresh;
+    fresh.settings_ = std::move(settings_);
+    fresh.camera_ = std::move(camera_);
+    fresh.batches_ = batches_;
+    *this = std::move(fresh);
+}
+
 nlohmann::json Scene::dump() const
 {
     std::vector<std::pair<uint64_t, const std::pair<const std::string, Node>*>> ordered;

@@ -24,6 +24,9 @@ public:
     void setLights(nlohmann::json lights, nlohmann::json pathElementNames);
     void setLightsXml(std::string path, std::string xml);
     void setScenes(std::string path, nlohmann::json scenes);
+    // A new sync session starts: nodes, deletions, materials, lights and named scenes go; the
+    // settings and the camera stay, and batches go on counting.
+    void startAfresh();
 
     size_t nodeCount() const { return nodes_.size(); }
     uint64_t batches() const { return batches_; }

@@ -91,6 +91,16 @@ int SceneStore::status(const std::string& token, uint64_t session, uint64_t seq,
         const auto client = clients_.find(token);
         if (client == clients_.end() || client->second.streams <= 0)
             return 8;
+        if (client->second.asked.insert(session).second) {
+            // What an earlier session built (objects deleted or hidden since among it) must not
+            // stay beside what this one sends.
+            SessionKey key{token, session};
+            if (owners_[document] != key) {
+                scenes_[document].startAfresh();
+                owners_[document] = std::move(key);
+                spdlog::info("session {} starts \"{}\" afresh", session, document);
+            }
+        }
         const auto now = std::chrono::steady_clock::now();
         const auto applied = client->second.applied.find(session);
         const bool caughtUp = seq == 0 || (applied != client->second.applied.end() && applied->second >= seq);
@@ -116,6 +126,7 @@ void SceneStore::applyBatch(const std::string& token, q7wire::Commit commit, std
         spdlog::warn("batch {} of session {} for \"{}\" dropped: the stream's client did not link that document", commit.seq,
                      commit.session, commit.document);
     } else {
+        owners_[commit.document] = {token, commit.session};
         scenes_[commit.document].apply(std::move(commit.materials), std::move(ops));
     }
     client.applied[commit.session] = commit.seq;

@@ -40,7 +40,9 @@ public:
     void streamClosed(const std::string& token);
 
     // 0 caught up, 4 rendering, 8 stream gone, 9 association broken, 10 still applying or busy.
-    // Waits up to `wait` for the answer to stop being 10.
+    // Waits up to `wait` for the answer to stop being 10. The first status of a client's session
+    // starts the document's scene afresh unless that session built it: a new sync session sends
+    // the whole model again.
     int status(const std::string& token, uint64_t session, uint64_t seq, const std::string& document,
                std::chrono::milliseconds wait);
     // A committed batch: the commit's materials, then the operations. Runs on the stream's
@@ -65,7 +67,11 @@ private:
         std::set<std::string> linked;
         std::map<uint64_t, uint64_t> applied;
         std::map<uint64_t, std::chrono::steady_clock::time_point> busyUntil;
+        // Sessions that asked for their status.
+        std::set<uint64_t> asked;
     };
+    // A client's session: its token and its number.
+    using SessionKey = std::pair<std::string, uint64_t>;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -75,6 +81,9 @@ private:
     std::map<std::string, Scene> scenes_;
     std::set<std::string> associated_;
     std::map<std::string, Client> clients_;
+    // Per document, the session whose work its scene shows: the last to start it afresh or to
+    // commit into it.
+    std::map<std::string, SessionKey> owners_;
     std::vector<std::shared_ptr<const nlohmann::json>> packages_;
 };
 

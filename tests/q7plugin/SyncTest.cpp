@@ -248,3 +248,76 @@ TEST_F(SyncTest, MaterialsGoAheadOfTheNodesThatUseThemAndResendsReplace)
     EXPECT_EQ(documentDump()["materials"][0]["properties"],
               json::array({{{"name", "Metallic"}, {"kind", "float"}, {"value", 0.9f}}}));
 }
+
+// A new sync session sends the whole model: its document's scene starts afresh at its first
+// processed-sync state, so nothing an earlier session built stays beside it (an object deleted
+// meanwhile would). Settings, the camera, the project metadata and other documents stay.
+TEST_F(SyncTest, ANewSessionStartsItsDocumentAfreshAndLeavesTheRestAlone)
+{
+    startRenderer();
+    const Quad q;
+    const float camera[9] = {1, 2, 3, 0, 1, 0, 0, 0, 1};
+    const auto sendNode = [&](SessionHandle s, const wchar_t* id) {
+        MaxBeginNode(s, id, kIdentity, true);
+        MaxAddIndexTriangles(s, L"M_1", 4, q.positions.data(), q.normals.data(), q.uvs.data(), 6, q.indices.data(), 0);
+        MaxEndNode(s);
+    };
+
+    SessionHandle first = connect();
+    ASSERT_EQ(waitWhileBusy(first), 0);
+    Q7ResetMaterial(first, L"M_1");
+    sendNode(first, L"KEPT");
+    sendNode(first, L"DELETED-SINCE");
+    ASSERT_EQ(Q7SendRaw(first), 0);
+    ASSERT_EQ(waitWhileBusy(first), 0);
+    EXPECT_EQ(waitWhileBusy(first), 0) << "its own later states change nothing";
+    EXPECT_EQ(documentDump()["nodes"].size(), 2u);
+    Q7ClearLights(first);
+    Q7AddLight(first, L"7d0c1c8e-0000-4000-8000-000000000001");
+    EXPECT_EQ(Q7SendLights(first), 0);
+    AddScene(first, L"view-1", L"Front", camera, 45.0f);
+    EXPECT_EQ(SendScenes(first, document().c_str()), 0);
+    EXPECT_EQ(SendCameraTransformFov(first, camera, 5.0f), 0);
+    Q7SetEntityStringProperty(first, 3, L"", L"dcc_version", L"Rhino");
+    EXPECT_EQ(Q7SendMetaData(first), 0);
+
+    // Another document, linked by the same client.
+    SessionHandle other = CreateSession();
+    const std::wstring otherDocument = document("other.3dm");
+    ASSERT_EQ(StartLinkQ7Render(otherDocument.c_str()), 0);
+    SetModelFilePath(other, otherDocument.c_str());
+    sendNode(other, L"OTHER");
+    ASSERT_EQ(Q7SendRaw(other), 0);
+    ASSERT_EQ(waitWhileBusy(other), 0);
+    DestroySession(first);
+
+    SessionHandle second = connect();
+    ASSERT_EQ(waitWhileBusy(second), 0);
+    Q7ResetMaterial(second, L"M_1");
+    sendNode(second, L"KEPT");
+    ASSERT_EQ(Q7SendRaw(second), 0);
+    ASSERT_EQ(waitWhileBusy(second), 0);
+
+    const json scene = documentDump();
+    ASSERT_TRUE(scene.is_object());
+    ASSERT_EQ(scene["nodes"].size(), 1u) << scene["nodes"].dump();
+    EXPECT_EQ(scene["nodes"][0]["id"], "KEPT");
+    EXPECT_EQ(scene["deletions"], json::array());
+    EXPECT_EQ(scene["materials"].size(), 1u);
+    EXPECT_EQ(scene["lights"], json::array());
+    EXPECT_EQ(scene["scenes"], nullptr);
+    EXPECT_EQ(scene["camera"]["fov"], 5.0f);
+    EXPECT_EQ(scene["settings"]["scene"], json({{"scale", 1.0}, {"upAxis", 3}, {"flags", 0}}));
+    EXPECT_EQ(scene["metadata"]["dcc_version"], "Rhino");
+    EXPECT_EQ(scene["batches"], 2);
+
+    const auto dump = q7plugin::testing::rendererDump();
+    ASSERT_TRUE(dump.has_value());
+    bool otherKept = false;
+    for (const auto& entry : (*dump)["documents"])
+        if (entry["document"] == (dir / "other.3dm").string())
+            otherKept = entry["nodes"].size() == 1 && entry["nodes"][0]["id"] == "OTHER";
+    EXPECT_TRUE(otherKept) << dump->dump();
+    DestroySession(other);
+    DestroySession(second);
+}
