@@ -213,7 +213,8 @@ bool Q7RhEventWatcher::attributesChangeRendering(const CRhinoDoc& doc, const ON_
         // The index stayed, but the material behind it was modified by this very command.
         if (commandMaterials.count(newAttributes.m_material_index))
             return true;
-    } else if (source == ON::material_from_layer && oldAttributes.m_layer_index != newAttributes.m_layer_index) {
+    } else if (oldAttributes.m_layer_index != newAttributes.m_layer_index) {
+        // From the layer, or from a parent: a top-level object's parent material is its layer's.
         return true;
     }
     // A move between layers shown and not shown in the model changes whether the object is shown,
@@ -346,6 +347,21 @@ void Q7RhEventWatcher::TextureMappingTableEvent(texture_mapping_event event, con
     for (CRhinoObject* object = it.First(); object; object = it.Next())
         if (usesMapping(*object, mappingId))
             changes->markObject(*object);
+    // Block members are not among the document's objects: their definitions are built again, and
+    // with them every definition that nests them.
+    const CRhinoInstanceDefinitionTable& definitions = doc.m_instance_definition_table;
+    for (int i = 0; i < definitions.InstanceDefinitionCount(); ++i) {
+        const CRhinoInstanceDefinition* definition = definitions[i];
+        if (!definition || definition->IsDeleted())
+            continue;
+        for (int j = 0; j < definition->ObjectCount(); ++j) {
+            const CRhinoObject* member = definition->Object(j);
+            if (member && usesMapping(*member, mappingId)) {
+                changes->markDefinition(*definition, ChangeSet::kDefinitionModified);
+                break;
+            }
+        }
+    }
 }
 
 void Q7RhEventWatcher::GroupTableEvent(group_event event, const CRhinoGroupTable& table, int, const ON_Group*)

@@ -199,6 +199,13 @@ TEST(Q7RhEventWatcher, AttributeChangesRecordWhatChangesTheRenderedObject)
              });
          },
          true},
+        // A top-level object's parent material is its layer's.
+        {"layer, material from the parent",
+         [](WatchedDocument& w) {
+             const int shown = w.build.layerIndex(L"Shown");
+             modify(w, L"fromParent", [&](auto& a) { a.m_layer_index = shown; });
+         },
+         true},
         {"material source",
          [](WatchedDocument& w) {
              modify(w, L"box", [](auto& a) { a.SetMaterialSource(ON::material_from_parent); });
@@ -268,6 +275,7 @@ TEST(Q7RhEventWatcher, AttributeChangesRecordWhatChangesTheRenderedObject)
         w.build.layer(L"Shown").layer(L"Off").modelInvisible().material(L"M").material(L"N").group(L"G");
         w.build.mapping(L"P", "plane");
         w.build.mesh(L"box").mesh(L"own").withMaterial(L"M").mesh(L"softened").edgeSoftening(0.5);
+        w.build.mesh(L"fromParent").materialFromParent();
         w.recording();
         c.apply(w);
         // Rhino 7 and 6 cannot compare render-mesh modifiers: every attribute change records.
@@ -383,12 +391,20 @@ TEST(Q7RhEventWatcher, AModifiedTextureMappingRecordsEveryObjectMappedWithItHidd
     w.build.mesh(L"locked").locked().mapped(renderApp, 1, L"P").mapped(renderApp, 2, L"P");
     w.build.mesh(L"other").mapped(renderApp, 1, L"Q").mesh(L"plain");
     w.build.mesh(L"reference").reference().mapped(renderApp, 1, L"P");
+    // Block members are no document objects: their definitions are recorded as modified.
+    w.build.definition(L"Mapped").mesh(L"plain member").mesh(L"mapped member").mapped(renderApp, 1, L"P");
+    w.build.endDefinition();
+    w.build.definition(L"Unmapped").mesh(L"other member").mapped(renderApp, 1, L"Q").endDefinition();
+    w.build.instance(L"mapped ref", L"Mapped").instance(L"unmapped ref", L"Unmapped");
     w.recording();
 
     ON_TextureMapping mapping = w.doc.m_texture_mapping_table[0];
     w.edit.modifyTextureMapping(0, mapping);
-    EXPECT_EQ(w.marked({L"shown", L"hidden", L"locked", L"other", L"plain", L"reference"}),
+    EXPECT_EQ(w.marked({L"shown", L"hidden", L"locked", L"other", L"plain", L"reference", L"mapped ref",
+                        L"unmapped ref"}),
               (Names{L"shown", L"hidden", L"locked"}));
+    EXPECT_EQ(w.definitionFlags(L"Mapped"), 0x20);
+    EXPECT_EQ(w.definitionFlags(L"Unmapped"), -1);
     EXPECT_EQ(w.lines(), std::vector<std::string>{"EventType:texture_mapping_modified"});
 
     w.changes.clear();
