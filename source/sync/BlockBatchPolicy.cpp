@@ -136,13 +136,23 @@ void BlockBatchPolicy::remove_object(const ON_UUID& id)
 
 void BlockBatchPolicy::mark_definition_modified(const CRhinoInstanceDefinition* definition)
 {
-    std::shared_ptr<BlockDefBucket> b = definitionBucket(*definition);
-    b->grouped = false;
-    for (auto& [id, node] : b->references)
+    regroupLater(*definitionBucket(*definition));
+}
+
+void BlockBatchPolicy::rebuildAll()
+{
+    for (auto& [id, b] : definitions)
+        regroupLater(*b);
+}
+
+void BlockBatchPolicy::regroupLater(BlockDefBucket& b)
+{
+    b.grouped = false;
+    for (auto& [id, node] : b.references)
         node->dirty = true;
-    b->templates.clear();
-    b->templateOf.clear();
-    b->standalone.clear();
+    b.templates.clear();
+    b.templateOf.clear();
+    b.standalone.clear();
 }
 
 tf::Taskflow BlockBatchPolicy::build_tasks()
@@ -162,9 +172,9 @@ tf::Taskflow BlockBatchPolicy::build_tasks()
             try {
                 exportBlockDefinitionTask(*b);
             } catch (const std::exception& e) {
-                Q7_LOG_ERROR("block definition {} was not built: {}", b->id, e.what());
+                reportTaskFailure(failures, fmt::format("block definition {} was not built: {}", b->id, e.what()));
             } catch (...) {
-                Q7_LOG_ERROR("block definition {} was not built: unknown exception", b->id);
+                reportTaskFailure(failures, fmt::format("block definition {} was not built: unknown exception", b->id));
             }
         });
     }

@@ -23,6 +23,7 @@
 #include "BlockRefNode.h"
 #include "ChangeSet.h"
 #include "MaterialIdentifier.h"
+#include "TaskFailures.h"
 #include "opennurbs.h"
 
 class CRhinoDoc;
@@ -47,6 +48,8 @@ public:
     void remove_object(const ON_UUID& id);
     // The definition's geometry changed: its references are grouped and sent again.
     void mark_definition_modified(const CRhinoInstanceDefinition* definition);
+    // Every definition's references are grouped and sent again, under the same node names.
+    void rebuildAll();
     // One independent task per bucket that has something to send, in definition-id order. The
     // tasks run on the executor's worker and keep the buckets alive.
     tf::Taskflow build_tasks();
@@ -64,6 +67,8 @@ public:
     ProgressCallback* progress;
     CRhinoDoc* doc;
     void* session;
+    // Told of every task that fails; none when null.
+    TaskFailures* failures = nullptr;
 
 private:
     std::shared_ptr<BlockDefBucket> definitionBucket(const CRhinoInstanceDefinition& definition);
@@ -72,6 +77,8 @@ private:
     void placeReference(BlockDefBucket& b, const CRhinoInstanceObject& reference);
     void removeReference(BlockDefBucket& b, const ON_UUID& id);
     void deleteReferenceNode(BlockDefBucket& b, const ON_UUID& id);
+    // The bucket's references wait to be grouped and sent again by its next task.
+    static void regroupLater(BlockDefBucket& b);
 
     // Runs on the executor's worker.
     void exportBlockDefinitionTask(BlockDefBucket& b);

@@ -144,17 +144,27 @@ void DynamicBatchPolicy::exportBucketTask(unsigned int serial, Bucket& bucket)
     } catch (const std::exception& e) {
         if (open)
             MaxEndNode(s);
-        Q7_LOG_ERROR("bucket node {} was not built: {}", bucket.name, e.what());
+        reportTaskFailure(failures, fmt::format("bucket node {} was not built: {}", bucket.name, e.what()));
         return;
     } catch (...) {
         if (open)
             MaxEndNode(s);
-        Q7_LOG_ERROR("bucket node {} was not built: unknown exception", bucket.name);
+        reportTaskFailure(failures, fmt::format("bucket node {} was not built: unknown exception", bucket.name));
         return;
     }
     if (progress)
         progress->advance(static_cast<int>(bucket.pending));
     bucket.pending = 0;
+}
+
+void DynamicBatchPolicy::rebuildAll()
+{
+    for (const auto& [name, bucket] : bucketsByName) {
+        if (bucket->objectIds.empty())
+            continue;
+        ++bucket->pending;
+        pendingBuckets.try_emplace(name, bucket);
+    }
 }
 
 std::shared_ptr<Bucket> DynamicBatchPolicy::bucketOf(const ON_UUID& id) const

@@ -21,6 +21,7 @@
 
 #include "Bucket.h"
 #include "ChangeSet.h"
+#include "TaskFailures.h"
 #include "opennurbs.h"
 
 class CRhinoDoc;
@@ -47,6 +48,9 @@ public:
     void add_object(const ON_UUID& id, std::string_view name);
     // Takes the object out of its bucket, which becomes pending; an id never added is ignored.
     void remove_object(const ON_UUID& id);
+    // Every bucket holding objects is built again at the next flush, in place: its node keeps its
+    // name, so the renderer replaces it.
+    void rebuildAll();
 
     // One independent task per pending bucket, in name order; each builds its bucket's node
     // anew on the executor's worker and keeps the bucket alive while the graph lives.
@@ -68,6 +72,8 @@ public:
     CRhinoDoc* doc;
     RhinoRenderBuilder* builder;
     ProgressCallback* progress;
+    // Told of every task that fails; none when null.
+    TaskFailures* failures = nullptr;
 
 private:
     // Runs on the executor's worker: the node of every render mesh of the bucket's objects that

@@ -11,6 +11,7 @@
 #include "analytics/Q7ReporterPair.h"
 #include "common/q7PlugInAccess.h"
 #include "connectRenderer.h"
+#include "connectResult.h"
 #include "geometry/q7LengthUnit.h"
 #include "lights.h"
 #include "logging/q7Logging.h"
@@ -100,6 +101,7 @@ bool SyncController::stopOnFailure(const char* failure, Work&& work)
     } catch (const std::exception& e) {
         Q7_LOG_ERROR("{}: {}", failure, e.what());
         stop();
+        showSyncFailure(e);
         return false;
     } catch (...) {
         Q7_LOG_ERROR("{}: unknown error", failure);
@@ -120,6 +122,7 @@ bool SyncController::start(CRhinoDoc* document)
             throw;
         Q7_LOG_ERROR("the session could not be started: {}", e.what());
         stop();
+        showSyncFailure(e);
         return false;
     }
 }
@@ -151,6 +154,9 @@ bool SyncController::startSession(CRhinoDoc* document)
             }
 
             batch = std::make_unique<Q7RhExporterBatch>(&watcher, session, doc);
+            lightsSent = false;
+            scenesSent = false;
+            batch->afterRescale = [this] { followRescale(); };
             batch->enable(true);
             batch->exportAll();
             viewSyncHolder = std::make_unique<Q7RhViewModifiedHandler>(batch.get());
@@ -266,6 +272,7 @@ bool SyncController::sendLights()
     return runOperation(OpSendLights, [&] {
         SessionWriteLock write(session);
         ::sendLights(session, doc, centimetresPerModelUnit(doc->ModelUnits()));
+        lightsSent = true;
         return true;
     });
 }
@@ -275,8 +282,23 @@ bool SyncController::sendScenes()
     return runOperation(OpSendScenes, [&] {
         SessionWriteLock write(session);
         ::sendScenes(session, doc, centimetresPerModelUnit(doc->ModelUnits()));
+        scenesSent = true;
         return true;
     });
+}
+
+void SyncController::followRescale()
+{
+    const float scale = centimetresPerModelUnit(doc->ModelUnits());
+    {
+        SessionWriteLock write(session);
+        if (lightsSent)
+            ::sendLights(session, doc, scale);
+        if (scenesSent)
+            ::sendScenes(session, doc, scale);
+    }
+    if (viewSyncHolder && syncStateInstance().viewSync)
+        viewSyncHolder->sendActiveViewCamera();
 }
 
 bool SyncController::showSettings()

@@ -64,9 +64,12 @@ private:
     // The start itself; start adds what an exception after the session exists must undo.
     bool startSession(CRhinoDoc* document);
     // Runs work; a failure is logged and answers false, and one with a known cause (an exception
-    // of the standard library's kind) also stops the session.
+    // of the standard library's kind) also stops the session and tells the user why.
     template <class Work>
     bool stopOnFailure(const char* failure, Work&& work);
+    // After the model went again at a new length factor: the lights and named views the session
+    // sent, and the camera while view sync is on, go again at that factor.
+    void followRescale();
 
     std::unique_ptr<Q7RhViewModifiedHandler> viewSyncHolder;
     CRhinoDoc* doc = nullptr;
@@ -75,6 +78,9 @@ private:
     // Outlives stop; replaced by the next start.
     std::unique_ptr<Q7RhExporterBatch> batch;
     bool updatePromptPending = true;
+    // The session sent the lights, the named views.
+    bool lightsSent = false;
+    bool scenesSent = false;
 };
 
 // Created on first use (thread-safe); destroyed when the plug-in library is detached.

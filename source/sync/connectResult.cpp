@@ -1,6 +1,7 @@
 #include "connectResult.h"
 
 #include <filesystem>
+#include <fmt/xchar.h>
 #include <fstream>
 #include <string>
 
@@ -73,6 +74,22 @@ bool showConnectResult(int code)
         hostMessageBox(inSystemLanguage(txtInstallFolderSet), L"", MB_OK);
     }
     return false;
+}
+
+void showSyncFailure(int code, const std::string& reason)
+{
+    if (code != ConnectOk) {
+        showConnectResult(code);
+        return;
+    }
+    const std::wstring text = fmt::format(fmt::runtime(inSystemLanguage(txtSyncFailedBecause)), wideFromUtf8(reason));
+    RhinoMessageBox(text.c_str(), messageBoxTitle(), MB_ICONERROR);
+}
+
+void showSyncFailure(const std::exception& failure)
+{
+    const auto* sync = dynamic_cast<const SyncFailure*>(&failure);
+    showSyncFailure(sync ? sync->code : ConnectOk, failure.what());
 }
 
 bool chooseRendererFolder()

@@ -101,12 +101,12 @@ void buildBusyPanel(Q7CWxDialog::wxNativeContaienrWindowCDlg* container, wxTimer
     };
 }
 
-void waitWhileRendererBusy(SessionHandle session)
+int waitWhileRendererBusy(SessionHandle session)
 {
-    waitWhileRendererBusy(session, kQuickWait);
+    return waitWhileRendererBusy(session, kQuickWait);
 }
 
-void waitWhileRendererBusy(SessionHandle session, std::chrono::milliseconds quickWait)
+int waitWhileRendererBusy(SessionHandle session, std::chrono::milliseconds quickWait)
 {
     std::atomic<int> result{kUnknown};
     wxTimer* timer = nullptr;
@@ -143,4 +143,5 @@ void waitWhileRendererBusy(SessionHandle session, std::chrono::milliseconds quic
         poll.wait();
     poll = {};
     dialog.reset();
+    return result.load();
 }

@@ -36,12 +36,12 @@ public:
     };
 };
 
-// Returns once Q7ProcessedSyncConnect(session) gives a code other than 10 (busy); the code itself
-// is dropped. Shows the wait dialog only when the answer takes longer than about 64 ms.
-void waitWhileRendererBusy(SessionHandle session);
+// Returns once Q7ProcessedSyncConnect(session) gives a code other than 10 (busy), with that code.
+// Shows the wait dialog only when the answer takes longer than about 64 ms.
+int waitWhileRendererBusy(SessionHandle session);
 // The same with each of the eight quick waits lasting `quickWait`: a window long enough for any
 // machine's load lets a test see the quick path whatever the scheduler does.
-void waitWhileRendererBusy(SessionHandle session, std::chrono::milliseconds quickWait);
+int waitWhileRendererBusy(SessionHandle session, std::chrono::milliseconds quickWait);
 
 // The wait dialog's content: the animation in a panel, and a timer that ends the dialog once
 // result is known (no longer -1). The timer is kept in timerSlot.

@@ -8,6 +8,7 @@
 #include "PerfTrace.h"
 #include "RhRdkDocument.h"
 #include "SessionWriteLock.h"
+#include "connectResult.h"
 #include "geometry/q7LengthUnit.h"
 #include "logging/q7Logging.h"
 #include "meshable.h"
@@ -78,7 +79,9 @@ Q7RhExporterBatch::Q7RhExporterBatch(Q7RhEventWatcher* eventWatcher, SessionHand
 
     progress = makeRhinoProgressCallback(doc);
     batchPolicy = std::make_unique<DynamicBatchPolicy>(builder.get(), progress.get(), doc, session);
+    batchPolicy->failures = &taskFailures;
     blockPolicy = std::make_unique<BlockBatchPolicy>(builder.get(), progress.get(), doc, session);
+    blockPolicy->failures = &taskFailures;
     executor = std::make_unique<tf::Executor>(1);
 }
 
@@ -139,7 +142,8 @@ bool Q7RhExporterBatch::isIdleSyncActive() const
 
 bool Q7RhExporterBatch::hasChanges() const
 {
-    return changes && (changes->hasObjectChanges() || changes->hasMaterialChanges());
+    return changes && (changes->hasObjectChanges() || changes->hasMaterialChanges() ||
+                       (sentScale != 0 && unitScale() != sentScale));
 }
 
 void Q7RhExporterBatch::afterSend(std::function<void()> f)
@@ -205,6 +209,7 @@ void Q7RhExporterBatch::exportAll()
     }
     SendScope send(*this);
     PerfTrace trace("EXPORT_ALL");
+    sentScale = unitScale();
     exportMaterialAll();
     if (!enabled)
         return;
@@ -256,6 +261,15 @@ void Q7RhExporterBatch::exportModification()
     ProgressScope meter(*this, changes->objects().size(), kExportingMesh);
     if (!enabled)
         return;
+    // The renderer holds the model at another length factor: every node is built again in place.
+    const float scale = unitScale();
+    const bool rescaled = sentScale != 0 && scale != sentScale;
+    if (rescaled) {
+        Q7_LOG_INFO("the model's units changed: the whole model is sent again");
+        batchPolicy->rebuildAll();
+        blockPolicy->rebuildAll();
+        sentScale = scale;
+    }
     std::set<const CRhinoObject*> definitionMembers;
     for (const auto& [id, entry] : changes->objects())
         handleChangedObject(serial, definitionMembers, id);
@@ -277,6 +291,8 @@ void Q7RhExporterBatch::exportModification()
     // Edits that arrive while the flush pumps messages land in the emptied set, for the next turn.
     changes->clear();
     flush();
+    if (rescaled && enabled && afterRescale)
+        afterRescale();
 }
 
 void Q7RhExporterBatch::handleChangedObject(unsigned int serial, std::set<const CRhinoObject*>& definitionMembers,
@@ -349,6 +365,7 @@ void Q7RhExporterBatch::flush()
     tf::Taskflow graph;
     graph.composed_of(bucketGraph);
     graph.composed_of(blockGraph);
+    std::string failed;
     {
         PerfTrace buckets("FLUSH_BUCKETS");
         {
@@ -358,8 +375,10 @@ void Q7RhExporterBatch::flush()
             // stop the session (enable(false) then waits for the run itself).
             while (running.wait_for(kRunSlice) == std::future_status::timeout)
                 progress->refresh();
-            // Dropped without its result: a failed task has logged its node and stays pending.
+            // Dropped without its result: a failed task has logged its node, told taskFailures
+            // and stays pending.
             running = {};
+            failed = taskFailures.take();
             if (!enabled)
                 return;
             SessionWriteLock write(sessionHandle);
@@ -369,6 +388,17 @@ void Q7RhExporterBatch::flush()
         SessionWriteLock write(sessionHandle);
         Q7SendRaw(sessionHandle);
     }
-    PerfTrace wait("FLUSH_WAIT_FOR_Q7");
-    waitWhileRendererBusy(sessionHandle);
+    int code = ConnectOk;
+    {
+        PerfTrace wait("FLUSH_WAIT_FOR_Q7");
+        code = waitWhileRendererBusy(sessionHandle);
+    }
+    // Stopped while the wait let Rhino process messages: nothing is left to report.
+    if (!enabled)
+        return;
+    // The renderer shows only part of the document: the send that started this one fails.
+    if ((code & ~ConnectRendererRendering) != 0)
+        throw SyncFailure(code, fmt::format("the renderer answered the batch with {}", code));
+    if (!failed.empty())
+        throw SyncFailure(ConnectOk, failed);
 }

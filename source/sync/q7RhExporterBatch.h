@@ -26,6 +26,7 @@
 
 #include "ChangeSet.h"
 #include "Q7Plugin.h"
+#include "TaskFailures.h"
 #include "rhinoSdk.h"
 
 class BlockBatchPolicy;
@@ -53,7 +54,8 @@ public:
     void enableIdleSync(bool on);
     bool isEnabled() const { return enabled; }
     bool isIdleSyncActive() const;
-    // Something is recorded and not yet sent: objects, block definitions or materials.
+    // Something is recorded and not yet sent: objects, block definitions or materials, or the
+    // model's units changed since the renderer got the model.
     bool hasChanges() const;
     // Null while recording is off.
     const ChangeSet* changeSet() const { return changes.get(); }
@@ -62,7 +64,9 @@ public:
     // reference. The change set is neither read nor cleared.
     void exportAll();
     // Sends the changed materials, then the buckets, definitions and references the recorded
-    // changes touch, and empties the change set.
+    // changes touch, and empties the change set. After a change of the model's units every bucket,
+    // definition and reference is built again at the new length factor, in place, and then
+    // afterRescale runs.
     void exportModification();
     void exportMaterialAll();
     void exportMaterialModified();
@@ -71,7 +75,9 @@ public:
     void handleChangedObject(unsigned int serial, std::set<const CRhinoObject*>& definitionMembers,
                              const ON_UUID& id);
     // Builds the pending buckets and definitions on the worker, places the references, ends the
-    // batch with Q7SendRaw and waits until the renderer has taken it.
+    // batch with Q7SendRaw and waits until the renderer has taken it. Throws SyncFailure when a
+    // task failed (what the others built is sent all the same) or the renderer answered the batch
+    // with an error.
     void flush();
 
     // A send runs: lower on this thread's stack, possibly pumping messages.
@@ -93,6 +99,9 @@ public:
     CRhinoDoc* document() const { return doc; }
     // Centimetres per model unit: the renderer works in centimetres. Read only while enabled.
     float unitScale() const;
+    // What else the renderer holds at the length factor (lights, named views, the camera) is sent
+    // again by this, once the model went again at a new factor. User-interface thread.
+    std::function<void()> afterRescale;
 
     // Statistics of the session's sends, for the document-close usage event. The
     // Q7::Stats::TextureMapping kinds seen, ascending: a copy, since the document may close while
@@ -119,6 +128,8 @@ private:
     std::unique_ptr<ProgressCallback> progress;
     bool enabled = false;
     SessionHandle sessionHandle;
+    // The length factor of the model the renderer holds; 0 before the whole model went.
+    float sentScale = 0;
     std::unique_ptr<DynamicBatchPolicy> batchPolicy;
     // Guards textureMappingStats: the builder reports on whichever thread converts.
     mutable std::mutex statisticsMutex;
@@ -127,6 +138,8 @@ private:
     std::unique_ptr<RhinoRenderBuilder> builder;
     std::unique_ptr<BlockBatchPolicy> blockPolicy;
     std::unique_ptr<tf::Executor> executor;
+    // The tasks of the running flush that failed.
+    TaskFailures taskFailures;
 
     // The run of the flush in progress; invalid between flushes.
     tf::Future<void> running;

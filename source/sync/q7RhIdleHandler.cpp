@@ -1,6 +1,8 @@
 #include "q7RhIdleHandler.h"
 
 #include <exception>
+#include <string>
+#include <utility>
 
 #include "Q7Plugin.h"
 #include "SyncModeLock.h"
@@ -13,14 +15,13 @@
 
 namespace {
 
-// The session cannot go on: stopped once the notification has returned, then the code's message
-// (none for a failure without a code).
-void stopFromTimer(int code)
+// The session cannot go on: stopped once the notification has returned, then the user is told
+// why (the code's message, or the reason when the renderer gave no code).
+void stopFromTimer(int code, std::string reason)
 {
-    Q7RhTimerUtil::setTimeout(0, [code] {
+    Q7RhTimerUtil::setTimeout(0, [code, reason = std::move(reason)] {
         syncControllerInstance().stop();
-        if (code != ConnectOk)
-            showConnectResult(code);
+        showSyncFailure(code, reason);
     });
 }
 
@@ -42,20 +43,21 @@ void Q7RhIdleHandler::Notify(const CParameters&)
         const SessionHandle session = batch->session();
         const int code = Q7ProcessedSyncConnect(session);
         // 4: the renderer renders and still takes batches.
-        if ((code & ~ConnectRendererRendering) == 0) {
-            batch->exportModification();
-        } else if (code == ConnectBusy) {
-            waitWhileRendererBusy(session);
+        const int ready = code == ConnectBusy ? waitWhileRendererBusy(session) : code;
+        if ((ready & ~ConnectRendererRendering) == 0) {
             batch->exportModification();
         } else {
-            Q7_LOG_WARN("the renderer answered {}: continuous sync stops", code);
-            stopFromTimer(code);
+            Q7_LOG_WARN("the renderer answered {}: continuous sync stops", ready);
+            stopFromTimer(ready, {});
         }
+    } catch (const SyncFailure& e) {
+        Q7_LOG_ERROR("continuous sync failed and stops: {}", e.what());
+        stopFromTimer(e.code, e.what());
     } catch (const std::exception& e) {
         Q7_LOG_ERROR("continuous sync failed and stops: {}", e.what());
-        stopFromTimer(ConnectOk);
+        stopFromTimer(ConnectOk, e.what());
     } catch (...) {
         Q7_LOG_ERROR("continuous sync failed and stops: unknown exception");
-        stopFromTimer(ConnectOk);
+        stopFromTimer(ConnectOk, "unknown exception");
     }
 }

@@ -85,6 +85,7 @@ const BilingualText txtModelLinkBroken{L"与Q7渲染器的模型关联已断开"
 const BilingualText txtInstallFolderSet{L"成功指定安装目录。请重试。",
                                         L"The installation directory was successfully specified. Please try again."};
 const BilingualText txtInstallFolderIncorrect{L"此安装路径不正确!", L"This path is incorrect!"};
+const BilingualText txtSyncFailedBecause{L"同步失败：{}", L"Sync failed: {}"};
 const BilingualText txtSyncButton{L"同步", L"Sync"};
 const BilingualText txtCancelButton{L"取消", L"Cancel"};
 const BilingualText txtSettingsTitle{L"Rhino Q7 设置", L"Rhino Q7 Settings"};

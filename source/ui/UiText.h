@@ -65,6 +65,7 @@ extern const BilingualText txtNetworkError;
 extern const BilingualText txtModelLinkBroken;
 extern const BilingualText txtInstallFolderSet;
 extern const BilingualText txtInstallFolderIncorrect;
+extern const BilingualText txtSyncFailedBecause;
 extern const BilingualText txtSyncButton;
 extern const BilingualText txtCancelButton;
 extern const BilingualText txtSettingsTitle;

@@ -3,7 +3,10 @@
 // a render-material edit sends the material again, and closing the document reports what the
 // session sent.
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <map>
+#include <thread>
 
 #include "BuildVersion.h"
 #include "DocumentBuilder.h"
@@ -124,6 +127,57 @@ TEST_F(EngineScenario, ClosingTheDocumentReportsWhatTheSessionSent)
     EXPECT_EQ(p.at("map_format"), "[png]");
 }
 
+// The renderer outlives a session: the next one shows the document as it is then, not beside
+// what the first one sent (the wall, deleted between the two, and the first one's named views).
+TEST_F(EngineScenario, ARestartShowsTheDocumentAsItIsNow)
+{
+    const auto r = run({.commands = "Q7TidelinkStart; Q7TidelinkSendScenes; Q7TidelinkStop; Delete wall; "
+                                    "Q7TidelinkStart; Wait 100; Q7TidelinkStop"});
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.out << r.process.err;
+    EXPECT_EQ(r.printed(), (std::vector<std::string>{"Success.", "Success", "Success", "Success.", "Success"}))
+        << r.process.out;
+
+    const json scene = documentScene(port(), document());
+    ASSERT_TRUE(scene.is_object());
+    ASSERT_EQ(scene["nodes"].size(), 1u) << "only the props' layer: " << scene["nodes"].size();
+    EXPECT_EQ(meshesInNodes(scene), 2u) << "the box and the crate";
+    EXPECT_EQ(scene["scenes"], nullptr);
+    EXPECT_EQ(scene["metadata"]["dccPluginInfo"], "Rhino-1.1.3.0016-usa");
+}
+
+// The positions of every node's meshes, by node.
+std::map<std::string, std::vector<float>> positionsByNode(const json& scene)
+{
+    std::map<std::string, std::vector<float>> out;
+    for (const auto& node : scene["nodes"])
+        for (const auto& mesh : node.value("meshes", json::array()))
+            for (const auto& value : mesh["positions"])
+                out[node["id"]].push_back(value.get<float>());
+    return out;
+}
+
+// The model's units change mid-session: the next idle turn sends the whole model again at the new
+// factor, in place (the wall, which did not change, too).
+TEST_F(EngineScenario, AUnitChangeSendsTheWholeModelAgainAtTheNewFactor)
+{
+    const auto millimetres = run({.commands = "Q7TidelinkStart; Move box 0 0 10; Wait 100; Q7TidelinkStop"});
+    ASSERT_EQ(millimetres.process.exitCode, 0) << millimetres.process.out << millimetres.process.err;
+    const auto before = positionsByNode(documentScene(port(), document()));
+    const auto r = run({.commands = "Q7TidelinkStart; SetUnits meters; Move box 0 0 10; Wait 100; Q7TidelinkStop"});
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.out << r.process.err;
+    const auto after = positionsByNode(documentScene(port(), document()));
+
+    ASSERT_EQ(after.size(), 2u) << "the same two nodes, built again";
+    ASSERT_EQ(before.size(), 2u);
+    for (const auto& [node, values] : before) {
+        SCOPED_TRACE(node);
+        ASSERT_TRUE(after.contains(node));
+        ASSERT_EQ(after.at(node).size(), values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_FLOAT_EQ(after.at(node)[i], values[i] * 1000) << i;
+    }
+}
+
 // A renderer that loses the model's association answers 9 at the next idle turn: the session
 // stops from a timer, then the user reads the code's message. Nothing is sent.
 TEST_F(EngineScenario, ALostAssociationStopsTheSessionThenSaysSo)
@@ -151,6 +205,45 @@ TEST_F(EngineScenario, ALostAssociationStopsTheSessionThenSaysSo)
     for (const auto& e : r.events)
         names.push_back(e.event + (e.params.contains("operation") ? "/" + e.params.at("operation") : ""));
     EXPECT_EQ(std::count(names.begin(), names.end(), "S_start/stop"), 2) << "the timer's stop and the close's";
+}
+
+// The renderer ends while the plug-in waits for it to take a batch: the session stops and the
+// user reads the network error's message at once, so the next start links again (Q7Plugin
+// starts a new renderer) instead of answering "Connected!".
+TEST_F(EngineScenario, ARendererLostWhileABatchWaitsStopsTheSessionAndSaysSo)
+{
+    std::thread ender;
+    const auto r = run({.commands = "Q7TidelinkStart",
+                        .answers = {{{"answer", "IDOK"}}, {{"answer", "IDOK"}}},
+                        .pauseAt = "Q7 Tidelink: Success.",
+                        .atPause =
+                            [this, &ender] {
+                                // After the next batch the renderer stays busy, so the plug-in waits.
+                                ASSERT_TRUE(q7test::requestOnPort(port(), {{"request", "set"}, {"values", {{"busyMs", 5000}}}})
+                                                .has_value());
+                                ender = std::thread([this] {
+                                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                                    while (std::chrono::steady_clock::now() < deadline) {
+                                        const auto reply = q7test::requestOnPort(port(), {{"request", "summary"}});
+                                        if (!reply)
+                                            continue;
+                                        for (const auto& scene : (*reply)["scenes"])
+                                            if (scene["document"] == document().string() && scene["batches"] >= 2) {
+                                                q7test::requestOnPort(port(), {{"request", "shutdown"}});
+                                                return;
+                                            }
+                                    }
+                                });
+                            },
+                        .thenCommands = "Move box 0 0 10; Wait 6000; Q7TidelinkStart; Q7TidelinkStop"});
+    if (ender.joinable())
+        ender.join();
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.out << r.process.err;
+    EXPECT_EQ(r.printed(), (std::vector<std::string>{"Success.", "Success.", "Success"})) << r.process.out;
+    ASSERT_FALSE(r.questions.empty());
+    EXPECT_EQ(r.questions.front()["kind"], buildversion::kResultBoxKind);
+    EXPECT_EQ(r.questions.front()["text"], "Network error, please check the status of network connection");
+    EXPECT_EQ(count(r.calls(), "DestroySession"), 2u);
 }
 
 } // namespace

@@ -329,6 +329,54 @@ TEST_F(ExporterBatch, RemovedMemberRebuildsItsDefinition)
     EXPECT_EQ(meshesOf(ref), 1u);
 }
 
+// A change of the model's units alone sends the whole model again at the next idle turn: every
+// bucket, template, standalone reference and duplicate, under the same ids, at the new factor.
+TEST_F(ExporterBatch, AUnitChangeBuildsEveryNodeAgainAtTheNewFactor)
+{
+    build.units(ON_UnitSystem(ON::LengthUnitSystem::Millimeters)).layer(L"L").mesh(L"plain").on(L"L");
+    build.definition(L"D").mesh(L"member").endDefinition();
+    for (int i = 0; i < 3; ++i)
+        build.instance(L"moved " + std::to_wstring(i), L"D", ON_Xform::TranslationTransformation(5 + i, 2, 1));
+    // A shear stays standalone.
+    ON_Xform sheared = ON_Xform::TranslationTransformation(-3, 4, 0);
+    sheared.m_xform[0][1] = 0.5;
+    build.instance(L"sheared", L"D", sheared);
+    start();
+    // Every translation and position of every node, by node id.
+    const auto lengths = [&] {
+        std::map<std::string, std::vector<float>> out;
+        const nlohmann::json scene = documentDump();
+        for (const auto& node : scene["nodes"]) {
+            auto& values = out[node["id"].get<std::string>()];
+            for (int k : {12, 13, 14})
+                values.push_back(node["matrix"][k].get<float>());
+            for (const auto& mesh : node.value("meshes", nlohmann::json::array()))
+                for (const auto& value : mesh["positions"])
+                    values.push_back(value.get<float>());
+        }
+        return out;
+    };
+    const auto before = lengths();
+    ASSERT_GE(before.size(), 4u) << "the bucket, a template, its duplicates and a standalone reference";
+
+    edit.setModelUnits(ON_UnitSystem(ON::LengthUnitSystem::Meters));
+    EXPECT_TRUE(batch->hasChanges());
+    idle();
+    EXPECT_FALSE(batch->hasChanges());
+    const auto after = lengths();
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [id, values] : before) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(after.contains(id));
+        ASSERT_EQ(after.at(id).size(), values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(after.at(id)[i], values[i] * 1000, 1e-3 * std::fabs(values[i] * 1000) + 1e-4) << i;
+    }
+    q7plugin::testing::clearJournal();
+    idle();
+    EXPECT_TRUE(journal().empty()) << "sent once";
+}
+
 // Edits made while the flush lets Rhino process messages land in the emptied change set and go
 // out at the next idle turn; nothing is lost and nothing is sent twice.
 TEST_F(ExporterBatch, EditsDuringAFlushGoOutAtTheNextTurn)

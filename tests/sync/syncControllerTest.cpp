@@ -3,6 +3,8 @@
 // messages (the stop command, the document closing) lets the flush end before the session goes.
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include "LinkedRendererTest.h"
 
 #include <algorithm>
@@ -16,12 +18,18 @@
 
 #include "BuildMeter.h"
 #include "DocumentBuilder.h"
+#include "LogCapture.h"
 #include "ProcessRunner.h"
+#include "RhRdkBasicMaterial.h"
+#include "RhRdkPlainMaterial.h"
+#include "RhRdkTexture.h"
 #include "common/q7PlugInAccess.h"
 #include "geometry/q7LengthUnit.h"
+#include "logging/q7LogFormatters.h"
 #include "plugin/Q7TidelinkPlugin.h"
 #include "rhinoHost/DocumentEditor.h"
 #include "rhinoHost/Notifications.h"
+#include "rhinoHost/RenderContent.h"
 #include "rhinoHost/RhinoHost.h"
 #include "rhinoSdk.h"
 #include "sync/SessionWriteLock.h"
@@ -315,6 +323,180 @@ TEST_F(SyncControllerSession, OneLengthFactorForLightsCameraAndMeshes)
         for (int k = 0; k < 3; ++k)
             EXPECT_FLOAT_EQ(t[k], metres[k] / 100.0f * c.factor) << k;
     }
+}
+
+// After a change of the model's units the whole model goes again at the next idle turn, and then
+// what the session sent at the old factor follows: the lights, the named views and the camera.
+// Without a light or view send of its own, the session sends none.
+TEST_F(SyncControllerSession, LightsNamedViewsAndTheCameraFollowAUnitChange)
+{
+    build.units(ON_UnitSystem(ON::LengthUnitSystem::Millimeters)).layer(L"L").mesh(L"a").on(L"L");
+    build.light(L"lamp", ON::light_style::world_point_light).view(L"Top", ON::perspective_view, true);
+    build.namedView(L"Front", ON::perspective_view).done();
+    SyncController& controller = syncControllerInstance();
+    for (const bool sentBefore : {true, false}) {
+        SCOPED_TRACE(sentBefore ? "lights and named views sent" : "nothing sent");
+        edit.setModelUnits(ON_UnitSystem(ON::LengthUnitSystem::Millimeters));
+        ASSERT_TRUE(controller.start(&doc));
+        if (sentBefore) {
+            ASSERT_TRUE(controller.sendLights());
+            ASSERT_TRUE(controller.sendScenes());
+        }
+        const uint64_t number = q7plugin::testing::sessionNumber(controller.sessionHandle());
+        q7plugin::testing::clearJournal();
+        edit.setModelUnits(ON_UnitSystem(ON::LengthUnitSystem::Meters));
+        rhinohost::notifyIdle(0);
+        const auto sent = calls(number);
+        const auto sends = [&](const char* function) { return std::count(sent.begin(), sent.end(), function); };
+        EXPECT_EQ(sends("MaxBeginNode"), 1) << "the one bucket again";
+        EXPECT_EQ(sends("Q7SendLights"), sentBefore ? 1 : 0);
+        EXPECT_EQ(sends("SendScenes"), sentBefore ? 1 : 0);
+        EXPECT_EQ(sends("Q7SendCamera"), 1);
+        ASSERT_TRUE(controller.stop());
+    }
+}
+
+// A texture that cannot be read off the thread that made it: the sync's worker meets it while it
+// builds a node and its task fails, as one that runs out of memory would.
+class TextureUnreadableOnWorkers : public CRhRdkTexture {
+public:
+    ProjectionModes ProjectionMode() const override
+    {
+        if (std::this_thread::get_id() != owner)
+            throw std::runtime_error("the texture cannot be read here");
+        return CRhRdkTexture::ProjectionMode();
+    }
+
+private:
+    std::thread::id owner = std::this_thread::get_id();
+};
+
+// A render material whose conversion fails while failing is set.
+class MaterialFailingToConvert : public CRhRdkPlainMaterial {
+public:
+    void ToOnMaterial(ON_Material& material, int generation, int size, const CRhinoObject* object) const override
+    {
+        if (failing)
+            throw std::runtime_error("the material cannot be converted");
+        CRhRdkPlainMaterial::ToOnMaterial(material, generation, size, object);
+    }
+    static inline std::atomic<bool> failing{false};
+};
+
+// The render material named so in the document becomes that content, under the same instance id.
+void replaceRenderMaterial(CRhinoDoc& doc, DocumentBuilder& build, const std::wstring& name,
+                           std::shared_ptr<CRhRdkMaterial> content)
+{
+    content->SetInstanceId(build.rdkMaterial(name).InstanceId());
+    content->SetInstanceName(name.c_str());
+    rhinohost::RenderContentAccess::attachMaterial(doc, std::move(content));
+}
+
+std::shared_ptr<CRhRdkMaterial> materialWithUnreadableTexture()
+{
+    auto material = std::make_shared<CRhRdkBasicMaterial>();
+    auto texture = std::make_shared<TextureUnreadableOnWorkers>();
+    texture->SetInstanceId(ON_CreateUuid());
+    material->SetTextureForUsage(CRhRdkMaterial::ChildSlotUsage::Diffuse, texture);
+    return material;
+}
+
+// A task that fails leaves the renderer with part of the model: the operation that sent it fails,
+// tells the user why and stops the session, and the next start links again.
+TEST_F(SyncControllerSession, AFailedTaskFailsTheOperationThatSentIt)
+{
+    build.renderMaterial(L"Unreadable").layer(L"L").mesh(L"a").on(L"L").withMaterial(L"Unreadable");
+    build.layer(L"M").mesh(L"b").on(L"M").done();
+    const std::string L = fmt::format("{}", doc.m_layer_table[build.layerIndex(L"L")].Id());
+    const std::wstring expected = L"Sync failed: bucket node " + std::wstring(L.begin(), L.end()) +
+                                  L" was not built: the texture cannot be read here";
+    SyncController& controller = syncControllerInstance();
+    const auto failed = [&](const char* operation) {
+        EXPECT_FALSE(syncStateInstance().connected) << operation;
+        EXPECT_EQ(controller.sessionHandle(), nullptr) << operation;
+        std::lock_guard lock(questionsMutex);
+        EXPECT_EQ(questions, std::vector<std::wstring>{expected}) << operation;
+        questions.clear();
+    };
+
+    {
+        q7test::LogCapture log;
+        replaceRenderMaterial(doc, build, L"Unreadable", materialWithUnreadableTexture());
+        EXPECT_FALSE(controller.start(&doc));
+        failed("start");
+        EXPECT_EQ(log.linesWith("[error] bucket node " + L + " was not built: the texture cannot be read here").size(), 1u);
+        EXPECT_EQ(log.linesWith("[error] the session could not be started: bucket node " + L).size(), 1u);
+    }
+    // What the other task built reached the renderer all the same; the failed one's node is empty.
+    size_t meshes = 0;
+    const nlohmann::json scene = documentDump();
+    for (const auto& node : scene["nodes"])
+        meshes += node.contains("meshes") ? node["meshes"].size() : 0;
+    EXPECT_EQ(meshes, 1u);
+
+    replaceRenderMaterial(doc, build, L"Unreadable", std::make_shared<CRhRdkBasicMaterial>());
+    ASSERT_TRUE(controller.start(&doc)) << "the next start links again";
+    replaceRenderMaterial(doc, build, L"Unreadable", materialWithUnreadableTexture());
+    edit.transformObject(build.object(L"a"), ON_Xform::TranslationTransformation(0, 0, 1));
+    EXPECT_FALSE(controller.sendModel());
+    failed("send model");
+}
+
+// An idle send that fails stops the session from a timer, with a log line, and then tells the
+// user why: a task that failed, or an exception of the send itself (a material conversion).
+TEST_F(SyncControllerSession, AFailedIdleSendStopsTheSessionAndSaysWhy)
+{
+    build.renderMaterial(L"Unreadable").renderMaterial(L"Fragile", RenderMaterialKind::plain);
+    build.layer(L"L").mesh(L"a").on(L"L").withMaterial(L"Unreadable").mesh(L"b").on(L"L").withMaterial(L"Fragile");
+    build.done();
+    replaceRenderMaterial(doc, build, L"Fragile", std::make_shared<MaterialFailingToConvert>());
+    const std::string L = fmt::format("{}", doc.m_layer_table[build.layerIndex(L"L")].Id());
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::string logged;
+        std::wstring told;
+    } cases[] = {
+        {"a task fails",
+         [&] {
+             replaceRenderMaterial(doc, build, L"Unreadable", materialWithUnreadableTexture());
+             edit.transformObject(build.object(L"a"), ON_Xform::TranslationTransformation(0, 0, 1));
+         },
+         "[error] continuous sync failed and stops: bucket node " + L + " was not built: the texture cannot be read here",
+         L"Sync failed: bucket node " + std::wstring(L.begin(), L.end()) +
+             L" was not built: the texture cannot be read here"},
+        {"a material conversion throws",
+         [&] {
+             MaterialFailingToConvert::failing = true;
+             const int index = build.materialIndex(L"Fragile");
+             ON_Material changed = doc.m_material_table[index];
+             changed.SetDiffuse(ON_Color(1, 2, 3));
+             edit.modifyMaterial(index, changed);
+         },
+         "[error] continuous sync failed and stops: the material cannot be converted",
+         L"Sync failed: the material cannot be converted"},
+    };
+    SyncController& controller = syncControllerInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        replaceRenderMaterial(doc, build, L"Unreadable", std::make_shared<CRhRdkBasicMaterial>());
+        MaterialFailingToConvert::failing = false;
+        ASSERT_TRUE(controller.start(&doc));
+        q7test::LogCapture log;
+        c.change();
+        rhinohost::notifyIdle(0);
+        EXPECT_EQ(log.linesWith(c.logged).size(), 1u);
+        EXPECT_TRUE(syncStateInstance().connected) << "stopped once the notification has returned";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (syncStateInstance().connected && std::chrono::steady_clock::now() < deadline)
+            g_main_context_iteration(nullptr, FALSE);
+        EXPECT_FALSE(syncStateInstance().connected);
+        EXPECT_EQ(controller.sessionHandle(), nullptr);
+        std::lock_guard lock(questionsMutex);
+        EXPECT_EQ(questions, std::vector<std::wstring>{c.told});
+        questions.clear();
+    }
+    MaterialFailingToConvert::failing = false;
 }
 
 } // namespace
