@@ -28,8 +28,9 @@ Matrix16 decodeMatrix(BoundedReader& in)
 }
 
 // Bytes of a mesh block read at once, and items reserved ahead of their decoding: a count or a
-// length is a promise that the bytes after it may not keep. A block's steps start small and grow
-// with what has arrived, so the memory taken is never more than twice the bytes received.
+// length is a promise that the bytes after it may not keep. Where a block needs new pages its steps
+// start small and grow with what has arrived, so the memory taken is never more than twice the
+// bytes received; the pages a reused block has are filled in steps of the largest size.
 constexpr uint64_t kFirstReadStep = uint64_t{64} << 10;
 constexpr uint64_t kReadStep = uint64_t{64} << 20;
 constexpr uint32_t kReserveAhead = 1024;
@@ -69,7 +70,8 @@ MeshData decodeMeshBody(BoundedReader& in)
     const std::shared_ptr<MeshBlock> block = MeshBlock::allocate(static_cast<size_t>(bytes));
     // In steps: a length may promise more than the sender ever sends.
     for (uint64_t done = 0; done < bytes;) {
-        const uint64_t step = std::min({bytes - done, kReadStep, std::max(done, kFirstReadStep)});
+        const uint64_t ready = block->preparedBytes() > done ? block->preparedBytes() - done : 0;
+        const uint64_t step = std::min({bytes - done, kReadStep, std::max({done, kFirstReadStep, ready})});
         block->prepare(static_cast<size_t>(done), static_cast<size_t>(step));
         in.bytes(block->data() + done, step, "mesh arrays");
         done += step;

@@ -32,6 +32,9 @@ public:
     // Makes the pages of [offset, offset + bytes) at once, just before they are filled; pages a
     // reused block already has are left as they are. Not thread-safe: the block's one writer calls it.
     void prepare(size_t offset, size_t bytes);
+    // Bytes from the start that can be filled without making new pages first: the pages a reused
+    // block already has; a heap block whole (its pages come as the bytes are written).
+    size_t preparedBytes() const { return mapped_ == 0 ? size_ : resident_; }
 
     // Bytes of freed blocks kept for reuse in this process, and of mapped blocks in use.
     static size_t cachedBytes();
