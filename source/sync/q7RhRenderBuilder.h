@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Q7Plugin.h"
@@ -32,6 +34,34 @@ class CRhinoObject;
 
 class RhinoRenderBuilder {
 public:
+    // Gives the elements of a resized array no value: every array of a sent mesh is written whole
+    // right after it is sized, and a large one only takes memory for what is written.
+    template <typename T>
+    struct UninitialisedAllocator : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = UninitialisedAllocator<U>;
+        };
+        UninitialisedAllocator() = default;
+        template <typename U>
+        UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+        {
+        }
+        template <typename U>
+        void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
+        {
+            ::new (static_cast<void*>(at)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* at, Args&&... args)
+        {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+    };
+    // One array handed to MaxAddIndexTriangles.
+    template <typename T>
+    using MeshArray = std::vector<T, UninitialisedAllocator<T>>;
+
     RhinoRenderBuilder(CRhinoDoc* doc, void* session);
     ~RhinoRenderBuilder();
     RhinoRenderBuilder(const RhinoRenderBuilder&) = delete;
@@ -73,7 +103,7 @@ public:
 
     // Triangle indices of the mesh's faces in order, quads split along their shorter diagonal.
     // Faces that name a vertex the mesh does not have are left out; gives how many.
-    static int buildTriangleIndices(const ON_Mesh& mesh, std::vector<int>& indices);
+    static int buildTriangleIndices(const ON_Mesh& mesh, MeshArray<int>& indices);
 
     // Calls f with every record sent so far, under the shared lock (f must not export).
     void forEachMaterialRecord(const std::function<void(const MaterialRecord&)>& f) const;
@@ -83,18 +113,18 @@ private:
 
     void reportMappingChannels(const CRhinoObject& object) const;
     // (u, -v) per vertex of the mesh that is then sent.
-    std::vector<float> computeUVs(const CRhinoObject& object, ON_MeshWrapper& wrapper, const CRhRdkMaterial* material);
-    std::vector<float> computeUVsOnCopy(const CRhinoObject& object, const ON_Mesh& source,
-                                        const CRhRdkMaterial* material, std::shared_ptr<ON_Mesh>& copy);
-    std::vector<float> computeUVsInPlace(const CRhinoObject& object, ON_Mesh& copy, const CRhRdkMaterial* material);
+    MeshArray<float> computeUVs(const CRhinoObject& object, ON_MeshWrapper& wrapper, const CRhRdkMaterial* material);
+    MeshArray<float> computeUVsOnCopy(const CRhinoObject& object, const ON_Mesh& source,
+                                      const CRhRdkMaterial* material, std::shared_ptr<ON_Mesh>& copy);
+    MeshArray<float> computeUVsInPlace(const CRhinoObject& object, ON_Mesh& copy, const CRhRdkMaterial* material);
     // (u, v) per vertex by the diffuse texture's projection; editable gives the mesh that takes
     // coordinates computed from a mapping.
-    std::vector<float> projectedCoordinates(const CRhinoObject& object, const ON_Mesh& mesh,
-                                            const CRhRdkMaterial* material,
-                                            const std::function<ON_Mesh&()>& editable);
+    MeshArray<float> projectedCoordinates(const CRhinoObject& object, const ON_Mesh& mesh,
+                                          const CRhRdkMaterial* material,
+                                          const std::function<ON_Mesh&()>& editable);
     void addIndexTriangles(const CRhinoObject& object, const ON_Mesh& mesh, const CRhRdkMaterial* material,
-                           const std::vector<float>& positions, const std::vector<float>& normals,
-                           const std::vector<float>& uv);
+                           const MeshArray<float>& positions, const MeshArray<float>& normals,
+                           const MeshArray<float>& uv);
 
     // Guards the two containers below and keyOwners; never held while a record is built.
     mutable SRWLOCK materialLock;

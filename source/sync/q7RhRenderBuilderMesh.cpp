@@ -22,17 +22,26 @@ const CRhRdkTexture* diffuseTexture(const CRhRdkMaterial* material)
     return dynamic_cast<const CRhRdkTexture*>(material->GetTextureForUsage(CRhRdkMaterial::ChildSlotUsage::Diffuse));
 }
 
+using FloatArray = RhinoRenderBuilder::MeshArray<float>;
+
 // The mesh's own texture coordinates, one (u, v) per vertex; zeros where it has none.
-std::vector<float> ownCoordinates(const ON_Mesh& mesh)
+FloatArray ownCoordinates(const ON_Mesh& mesh)
 {
     const int vertices = mesh.VertexCount();
-    std::vector<float> uv(static_cast<size_t>(vertices) * 2, 0.0f);
-    const int n = std::min(vertices, mesh.m_T.Count());
+    FloatArray uv(static_cast<size_t>(vertices) * 2);
+    const int n = std::max(0, std::min(vertices, mesh.m_T.Count()));
     for (int i = 0; i < n; ++i) {
         uv[2 * i] = mesh.m_T[i].x;
         uv[2 * i + 1] = mesh.m_T[i].y;
     }
+    std::fill(uv.begin() + 2 * n, uv.end(), 0.0f);
     return uv;
+}
+
+// Zeros for every vertex.
+FloatArray zeroCoordinates(const ON_Mesh& mesh)
+{
+    return FloatArray(static_cast<size_t>(mesh.VertexCount()) * 2, 0.0f);
 }
 
 } // namespace
@@ -61,26 +70,28 @@ void RhinoRenderBuilder::sendMesh(const CRhinoObject& object, ON_MeshWrapper& wr
     if (material)
         exportMaterial(*material, false);
     const float s = unitScale();
-    const std::vector<float> uv = computeUVs(object, wrapper, material);
+    const FloatArray uv = computeUVs(object, wrapper, material);
 
     const ON_Mesh* mesh = wrapper.get();
     if (mesh->m_N.Count() != mesh->m_V.Count())
         mesh = wrapper.triangulatedCopy().get();
 
     const int vertices = mesh->VertexCount();
-    std::vector<float> positions(static_cast<size_t>(vertices) * 3);
-    std::vector<float> normals(static_cast<size_t>(vertices) * 3, 0.0f);
+    FloatArray positions(static_cast<size_t>(vertices) * 3);
+    FloatArray normals(static_cast<size_t>(vertices) * 3);
     for (int i = 0; i < vertices; ++i) {
         const ON_3fPoint& p = mesh->m_V[i];
         positions[3 * i] = p.x * s;
         positions[3 * i + 1] = p.y * s;
         positions[3 * i + 2] = p.z * s;
-        if (i < mesh->m_N.Count()) {
-            normals[3 * i] = mesh->m_N[i].x;
-            normals[3 * i + 1] = mesh->m_N[i].y;
-            normals[3 * i + 2] = mesh->m_N[i].z;
-        }
     }
+    const int withNormal = std::max(0, std::min(vertices, mesh->m_N.Count()));
+    for (int i = 0; i < withNormal; ++i) {
+        normals[3 * i] = mesh->m_N[i].x;
+        normals[3 * i + 1] = mesh->m_N[i].y;
+        normals[3 * i + 2] = mesh->m_N[i].z;
+    }
+    std::fill(normals.begin() + 3 * withNormal, normals.end(), 0.0f);
     addIndexTriangles(object, *mesh, material, positions, normals, uv);
 }
 
@@ -91,7 +102,7 @@ void RhinoRenderBuilder::sendMesh(const CRhinoObject& object, ON_MeshWrapper& wr
     if (material)
         exportMaterial(*material, false);
     const double s = unitScale();
-    const std::vector<float> uv = computeUVs(object, wrapper, material);
+    const FloatArray uv = computeUVs(object, wrapper, material);
 
     const ON_Mesh* mesh = wrapper.get();
     if (mesh->m_N.Count() != mesh->m_V.Count())
@@ -101,8 +112,8 @@ void RhinoRenderBuilder::sendMesh(const CRhinoObject& object, ON_MeshWrapper& wr
     const ON_3dPointArray& exact = mesh->DoublePrecisionVertices();
     ON_Xform normalXform;
     const double determinant = xform.GetSurfaceNormalXform(normalXform);
-    std::vector<float> positions(static_cast<size_t>(vertices) * 3);
-    std::vector<float> normals(static_cast<size_t>(vertices) * 3, 0.0f);
+    FloatArray positions(static_cast<size_t>(vertices) * 3);
+    FloatArray normals(static_cast<size_t>(vertices) * 3);
     for (int i = 0; i < vertices; ++i) {
         ON_3dPoint p = exact[i];
         p.Transform(xform);
@@ -125,10 +136,10 @@ void RhinoRenderBuilder::sendMesh(const CRhinoObject& object, ON_MeshWrapper& wr
     addIndexTriangles(object, *mesh, material, positions, normals, uv);
 }
 
-std::vector<float> RhinoRenderBuilder::computeUVs(const CRhinoObject& object, ON_MeshWrapper& wrapper,
-                                                  const CRhRdkMaterial* material)
+FloatArray RhinoRenderBuilder::computeUVs(const CRhinoObject& object, ON_MeshWrapper& wrapper,
+                                          const CRhRdkMaterial* material)
 {
-    std::vector<float> uv;
+    FloatArray uv;
     if (wrapper.modified) {
         uv = computeUVsInPlace(object, *wrapper.modified, material);
     } else {
@@ -143,8 +154,8 @@ std::vector<float> RhinoRenderBuilder::computeUVs(const CRhinoObject& object, ON
     return uv;
 }
 
-std::vector<float> RhinoRenderBuilder::computeUVsOnCopy(const CRhinoObject& object, const ON_Mesh& source,
-                                                        const CRhRdkMaterial* material, std::shared_ptr<ON_Mesh>& copy)
+FloatArray RhinoRenderBuilder::computeUVsOnCopy(const CRhinoObject& object, const ON_Mesh& source,
+                                                const CRhRdkMaterial* material, std::shared_ptr<ON_Mesh>& copy)
 {
     return projectedCoordinates(object, source, material, [&]() -> ON_Mesh& {
         copy = std::make_shared<ON_Mesh>(source);
@@ -152,15 +163,15 @@ std::vector<float> RhinoRenderBuilder::computeUVsOnCopy(const CRhinoObject& obje
     });
 }
 
-std::vector<float> RhinoRenderBuilder::computeUVsInPlace(const CRhinoObject& object, ON_Mesh& copy,
-                                                         const CRhRdkMaterial* material)
+FloatArray RhinoRenderBuilder::computeUVsInPlace(const CRhinoObject& object, ON_Mesh& copy,
+                                                 const CRhRdkMaterial* material)
 {
     return projectedCoordinates(object, copy, material, [&]() -> ON_Mesh& { return copy; });
 }
 
-std::vector<float> RhinoRenderBuilder::projectedCoordinates(const CRhinoObject& object, const ON_Mesh& mesh,
-                                                            const CRhRdkMaterial* material,
-                                                            const std::function<ON_Mesh&()>& editable)
+FloatArray RhinoRenderBuilder::projectedCoordinates(const CRhinoObject& object, const ON_Mesh& mesh,
+                                                    const CRhRdkMaterial* material,
+                                                    const std::function<ON_Mesh&()>& editable)
 {
     const CRhRdkTexture* texture = diffuseTexture(material);
     if (!texture)
@@ -169,7 +180,6 @@ std::vector<float> RhinoRenderBuilder::projectedCoordinates(const CRhinoObject& 
     using Mode = CRhRdkTexture::ProjectionModes;
     using Stat = Q7::Stats::TextureMapping;
     const int vertices = mesh.VertexCount();
-    std::vector<float> uv(static_cast<size_t>(vertices) * 2, 0.0f);
     switch (texture->ProjectionMode()) {
     case Mode::MappingChannel: {
         CRhinoTextureMapping mapping;
@@ -186,17 +196,20 @@ std::vector<float> RhinoRenderBuilder::projectedCoordinates(const CRhinoObject& 
         return ownCoordinates(target);
 #endif
     }
-    case Mode::Wcs:
+    case Mode::Wcs: {
+        FloatArray uv(static_cast<size_t>(vertices) * 2);
         for (int i = 0; i < vertices; ++i) {
             uv[2 * i] = mesh.m_V[i].x;
             uv[2 * i + 1] = mesh.m_V[i].y;
         }
         statsCallback(Stat::Wcs);
         return uv;
+    }
     case Mode::Emap:
         statsCallback(Stat::Emap);
-        return uv;
-    case Mode::WcsBox:
+        return zeroCoordinates(mesh);
+    case Mode::WcsBox: {
+        FloatArray uv(static_cast<size_t>(vertices) * 2);
         for (int i = 0; i < vertices; ++i) {
             const ON_3fPoint& v = mesh.m_V[i];
             ON_3dVector normal;
@@ -208,21 +221,21 @@ std::vector<float> RhinoRenderBuilder::projectedCoordinates(const CRhinoObject& 
         }
         statsCallback(Stat::WcsBox);
         return uv;
+    }
     case Mode::Screen:
         statsCallback(Stat::Screen);
-        return uv;
+        return zeroCoordinates(mesh);
     default:
-        return uv;
+        return zeroCoordinates(mesh);
     }
 }
 
 void RhinoRenderBuilder::addIndexTriangles(const CRhinoObject& object, const ON_Mesh& mesh,
-                                           const CRhRdkMaterial* material, const std::vector<float>& positions,
-                                           const std::vector<float>& normals, const std::vector<float>& uv)
+                                           const CRhRdkMaterial* material, const FloatArray& positions,
+                                           const FloatArray& normals, const FloatArray& uv)
 {
     const std::wstring_view key = getRdkMtlId(material);
-    std::vector<int> indices;
-    indices.reserve(static_cast<size_t>(mesh.FaceCount()) * 4);
+    MeshArray<int> indices;
     const int skipped = buildTriangleIndices(mesh, indices);
     if (skipped > 0)
         Q7_LOG_WARN("Object {}: {} faces name vertices the mesh does not have; they are left out", object.Id(), skipped);
@@ -231,29 +244,38 @@ void RhinoRenderBuilder::addIndexTriangles(const CRhinoObject& object, const ON_
                          static_cast<int>(indices.size()), indices.data(), 0);
 }
 
-int RhinoRenderBuilder::buildTriangleIndices(const ON_Mesh& mesh, std::vector<int>& indices)
+int RhinoRenderBuilder::buildTriangleIndices(const ON_Mesh& mesh, MeshArray<int>& indices)
 {
-    const int vertices = mesh.VertexCount();
-    auto inside = [&](int i) { return i >= 0 && i < vertices; };
+    const int faces = mesh.FaceCount();
+    // Sized once for quads throughout, then cut to what was written: the pages of a large array
+    // that no index reaches are never touched.
+    indices.resize(static_cast<size_t>(std::max(faces, 0)) * 6);
+    int* out = indices.data();
+    const auto vertices = static_cast<unsigned>(std::max(mesh.VertexCount(), 0));
     int skipped = 0;
-    for (int f = 0; f < mesh.FaceCount(); ++f) {
+    for (int f = 0; f < faces; ++f) {
         const ON_MeshFace& face = mesh.m_F[f];
         const int a = face.vi[0], b = face.vi[1], c = face.vi[2], d = face.vi[3];
-        if (!inside(a) || !inside(b) || !inside(c) || !inside(d)) {
+        // A negative index turns into a large unsigned one.
+        if (static_cast<unsigned>(a) >= vertices || static_cast<unsigned>(b) >= vertices ||
+            static_cast<unsigned>(c) >= vertices || static_cast<unsigned>(d) >= vertices) {
             ++skipped;
             continue;
         }
         if (face.IsTriangle()) {
-            indices.insert(indices.end(), {a, b, c});
+            out[0] = a, out[1] = b, out[2] = c;
+            out += 3;
             continue;
         }
         // Split along the shorter diagonal; a tie takes a-c.
         const double p = mesh.m_V[a].DistanceToSquared(mesh.m_V[c]);
         const double q = mesh.m_V[b].DistanceToSquared(mesh.m_V[d]);
         if (p <= q)
-            indices.insert(indices.end(), {a, b, c, a, c, d});
+            out[0] = a, out[1] = b, out[2] = c, out[3] = a, out[4] = c, out[5] = d;
         else
-            indices.insert(indices.end(), {b, c, d, b, d, a});
+            out[0] = b, out[1] = c, out[2] = d, out[3] = b, out[4] = d, out[5] = a;
+        out += 6;
     }
+    indices.resize(static_cast<size_t>(out - indices.data()));
     return skipped;
 }

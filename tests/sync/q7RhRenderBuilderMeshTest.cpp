@@ -109,6 +109,9 @@ TEST_F(RenderBuilderMeshes, FacesBecomeTriangles)
     bad.vi[0] = 0, bad.vi[1] = 1, bad.vi[2] = 7, bad.vi[3] = 7;
     outside.m_F.Append(bad);
     outside.m_F.Append(outside.m_F[0]);
+    ON_Mesh negative = triangle();
+    negative.m_F.Append(negative.m_F[0]);
+    negative.m_F[0].vi[0] = -1;
     ON_Mesh triangles = triangle();
     triangles.m_F.Append(triangles.m_F[0]);
     triangles.m_F[1].vi[0] = 2, triangles.m_F[1].vi[1] = 1, triangles.m_F[1].vi[2] = triangles.m_F[1].vi[3] = 0;
@@ -123,6 +126,7 @@ TEST_F(RenderBuilderMeshes, FacesBecomeTriangles)
         {"a-c shorter", quad({0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}), {0, 1, 2, 0, 2, 3}},
         {"triangles only, in face order", triangles, {0, 1, 2, 2, 1, 0}},
         {"a face outside the vertices is left out", outside, {0, 1, 2, 0, 1, 2}},
+        {"a negative index is outside too", negative, {0, 1, 2}},
         {"no face", ON_Mesh(), {}},
     };
     q7test::LogCapture log;
@@ -132,8 +136,8 @@ TEST_F(RenderBuilderMeshes, FacesBecomeTriangles)
         EXPECT_EQ(args["vertexCount"], c.mesh.VertexCount()) << c.what;
         EXPECT_EQ(args["materialKey"], "_0000") << c.what;
     }
-    EXPECT_EQ(log.linesWith("[warning]").size(), 1u) << "one warning for the mesh with the bad face";
-    EXPECT_EQ(log.linesWith("1 faces name vertices").size(), 1u);
+    EXPECT_EQ(log.linesWith("[warning]").size(), 2u) << "one warning for each mesh with a bad face";
+    EXPECT_EQ(log.linesWith("1 faces name vertices").size(), 2u);
 }
 
 TEST_F(RenderBuilderMeshes, PositionsInCentimetres)
