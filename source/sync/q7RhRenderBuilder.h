@@ -112,6 +112,9 @@ private:
     class SyncMaterialConverter;
 
     void reportMappingChannels(const CRhinoObject& object) const;
+    // Both sendMesh forms; xform null sends the mesh as it is.
+    void sendMeshTransformed(const CRhinoObject& object, ON_MeshWrapper& wrapper, const CRhRdkMaterial* material,
+                             const ON_Xform* xform);
     // (u, -v) per vertex of the mesh that is then sent.
     MeshArray<float> computeUVs(const CRhinoObject& object, ON_MeshWrapper& wrapper, const CRhRdkMaterial* material);
     MeshArray<float> computeUVsOnCopy(const CRhinoObject& object, const ON_Mesh& source,

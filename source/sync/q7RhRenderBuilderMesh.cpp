@@ -29,7 +29,7 @@ FloatArray ownCoordinates(const ON_Mesh& mesh)
 {
     const int vertices = mesh.VertexCount();
     FloatArray uv(static_cast<size_t>(vertices) * 2);
-    const int n = std::max(0, std::min(vertices, mesh.m_T.Count()));
+    const int n = std::min(vertices, mesh.m_T.Count());
     for (int i = 0; i < n; ++i) {
         uv[2 * i] = mesh.m_T[i].x;
         uv[2 * i + 1] = mesh.m_T[i].y;
@@ -42,6 +42,55 @@ FloatArray ownCoordinates(const ON_Mesh& mesh)
 FloatArray zeroCoordinates(const ON_Mesh& mesh)
 {
     return FloatArray(static_cast<size_t>(mesh.VertexCount()) * 2, 0.0f);
+}
+
+// Positions scaled in single precision; normals as they are, zero where the mesh has none.
+void scaledVertices(const ON_Mesh& mesh, float s, float* positions, float* normals)
+{
+    const int vertices = mesh.VertexCount();
+    for (int i = 0; i < vertices; ++i) {
+        const ON_3fPoint& p = mesh.m_V[i];
+        positions[3 * i] = p.x * s;
+        positions[3 * i + 1] = p.y * s;
+        positions[3 * i + 2] = p.z * s;
+    }
+    const int withNormal = std::min(vertices, mesh.m_N.Count());
+    for (int i = 0; i < withNormal; ++i) {
+        normals[3 * i] = mesh.m_N[i].x;
+        normals[3 * i + 1] = mesh.m_N[i].y;
+        normals[3 * i + 2] = mesh.m_N[i].z;
+    }
+    std::fill(normals + 3 * withNormal, normals + 3 * vertices, 0.0f);
+}
+
+// The double-precision vertices transformed, then scaled; normals by the surface-normal transform,
+// made unit length.
+void transformedVertices(const ON_Mesh& mesh, const ON_Xform& xform, double s, float* positions, float* normals)
+{
+    const int vertices = mesh.VertexCount();
+    const ON_3dPointArray& exact = mesh.DoublePrecisionVertices();
+    ON_Xform normalXform;
+    const double determinant = xform.GetSurfaceNormalXform(normalXform);
+    for (int i = 0; i < vertices; ++i) {
+        ON_3dPoint p = exact[i];
+        p.Transform(xform);
+        positions[3 * i] = static_cast<float>(p.x * s);
+        positions[3 * i + 1] = static_cast<float>(p.y * s);
+        positions[3 * i + 2] = static_cast<float>(p.z * s);
+
+        // A vertex without a normal goes through the same steps from the zero vector.
+        ON_3dVector n = ON_3dVector::ZeroVector;
+        if (i < mesh.m_N.Count())
+            n = ON_3dVector(mesh.m_N[i].x, mesh.m_N[i].y, mesh.m_N[i].z);
+        n.Transform(normalXform);
+        // A mirroring transform turns the faces inside out: the normals follow.
+        if (determinant != 0)
+            n *= determinant;
+        n.Unitize();
+        normals[3 * i] = static_cast<float>(n.x);
+        normals[3 * i + 1] = static_cast<float>(n.y);
+        normals[3 * i + 2] = static_cast<float>(n.z);
+    }
 }
 
 } // namespace
@@ -65,6 +114,18 @@ void RhinoRenderBuilder::reportMappingChannels(const CRhinoObject& object) const
 
 void RhinoRenderBuilder::sendMesh(const CRhinoObject& object, ON_MeshWrapper& wrapper, const CRhRdkMaterial* material)
 {
+    sendMeshTransformed(object, wrapper, material, nullptr);
+}
+
+void RhinoRenderBuilder::sendMesh(const CRhinoObject& object, ON_MeshWrapper& wrapper, const CRhRdkMaterial* material,
+                                  const ON_Xform& xform)
+{
+    sendMeshTransformed(object, wrapper, material, &xform);
+}
+
+void RhinoRenderBuilder::sendMeshTransformed(const CRhinoObject& object, ON_MeshWrapper& wrapper,
+                                             const CRhRdkMaterial* material, const ON_Xform* xform)
+{
     reportMappingChannels(object);
     // The material first, so that the renderer has it before a mesh names it.
     if (material)
@@ -76,63 +137,12 @@ void RhinoRenderBuilder::sendMesh(const CRhinoObject& object, ON_MeshWrapper& wr
     if (mesh->m_N.Count() != mesh->m_V.Count())
         mesh = wrapper.triangulatedCopy().get();
 
-    const int vertices = mesh->VertexCount();
-    FloatArray positions(static_cast<size_t>(vertices) * 3);
-    FloatArray normals(static_cast<size_t>(vertices) * 3);
-    for (int i = 0; i < vertices; ++i) {
-        const ON_3fPoint& p = mesh->m_V[i];
-        positions[3 * i] = p.x * s;
-        positions[3 * i + 1] = p.y * s;
-        positions[3 * i + 2] = p.z * s;
-    }
-    const int withNormal = std::max(0, std::min(vertices, mesh->m_N.Count()));
-    for (int i = 0; i < withNormal; ++i) {
-        normals[3 * i] = mesh->m_N[i].x;
-        normals[3 * i + 1] = mesh->m_N[i].y;
-        normals[3 * i + 2] = mesh->m_N[i].z;
-    }
-    std::fill(normals.begin() + 3 * withNormal, normals.end(), 0.0f);
-    addIndexTriangles(object, *mesh, material, positions, normals, uv);
-}
-
-void RhinoRenderBuilder::sendMesh(const CRhinoObject& object, ON_MeshWrapper& wrapper, const CRhRdkMaterial* material,
-                                  const ON_Xform& xform)
-{
-    reportMappingChannels(object);
-    if (material)
-        exportMaterial(*material, false);
-    const double s = unitScale();
-    const FloatArray uv = computeUVs(object, wrapper, material);
-
-    const ON_Mesh* mesh = wrapper.get();
-    if (mesh->m_N.Count() != mesh->m_V.Count())
-        mesh = wrapper.triangulatedCopy().get();
-
-    const int vertices = mesh->VertexCount();
-    const ON_3dPointArray& exact = mesh->DoublePrecisionVertices();
-    ON_Xform normalXform;
-    const double determinant = xform.GetSurfaceNormalXform(normalXform);
-    FloatArray positions(static_cast<size_t>(vertices) * 3);
-    FloatArray normals(static_cast<size_t>(vertices) * 3);
-    for (int i = 0; i < vertices; ++i) {
-        ON_3dPoint p = exact[i];
-        p.Transform(xform);
-        positions[3 * i] = static_cast<float>(p.x * s);
-        positions[3 * i + 1] = static_cast<float>(p.y * s);
-        positions[3 * i + 2] = static_cast<float>(p.z * s);
-
-        ON_3dVector n;
-        if (i < mesh->m_N.Count())
-            n = ON_3dVector(mesh->m_N[i].x, mesh->m_N[i].y, mesh->m_N[i].z);
-        n.Transform(normalXform);
-        // A mirroring transform turns the faces inside out: the normals follow.
-        if (determinant != 0)
-            n *= determinant;
-        n.Unitize();
-        normals[3 * i] = static_cast<float>(n.x);
-        normals[3 * i + 1] = static_cast<float>(n.y);
-        normals[3 * i + 2] = static_cast<float>(n.z);
-    }
+    FloatArray positions(static_cast<size_t>(mesh->VertexCount()) * 3);
+    FloatArray normals(positions.size());
+    if (xform)
+        transformedVertices(*mesh, *xform, s, positions.data(), normals.data());
+    else
+        scaledVertices(*mesh, s, positions.data(), normals.data());
     addIndexTriangles(object, *mesh, material, positions, normals, uv);
 }
 
@@ -212,7 +222,7 @@ FloatArray RhinoRenderBuilder::projectedCoordinates(const CRhinoObject& object, 
         FloatArray uv(static_cast<size_t>(vertices) * 2);
         for (int i = 0; i < vertices; ++i) {
             const ON_3fPoint& v = mesh.m_V[i];
-            ON_3dVector normal;
+            ON_3dVector normal = ON_3dVector::ZeroVector;
             if (i < mesh.m_N.Count())
                 normal = ON_3dVector(mesh.m_N[i].x, mesh.m_N[i].y, mesh.m_N[i].z);
             const ON_3dPoint p = texture->WcsBoxMapping(ON_3dPoint(v.x, v.y, v.z), normal);
