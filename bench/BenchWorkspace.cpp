@@ -1,29 +1,9 @@
 #include "BenchWorkspace.h"
 
-#include <arpa/inet.h>
+#include "BenchSystem.h"
+
 #include <cstdlib>
-#include <netinet/in.h>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-// A port the kernel has just handed out, so no other renderer listens there.
-uint16_t freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t len = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-} // namespace
 
 std::filesystem::path BenchWorkspace::binaryFolder()
 {

@@ -1,11 +1,11 @@
 #include "HostProcess.h"
 
+#include "BenchSystem.h"
 #include "BenchWorkspace.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -112,31 +112,17 @@ bool HostProcess::waitForPrompts(size_t count, std::chrono::seconds timeout)
     return true;
 }
 
-uint64_t HostProcess::statusValue(const char* key) const
-{
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    std::string word;
-    while (in >> word) {
-        if (word == key) {
-            uint64_t kib = 0;
-            in >> kib;
-            return kib * 1024;
-        }
-    }
-    return 0;
-}
-
 uint64_t HostProcess::residentBytes() const
 {
-    return statusValue("VmRSS:");
+    return processStatusBytes(pid_, "VmRSS:");
 }
 
 uint64_t HostProcess::peakBytes() const
 {
-    return statusValue("VmHWM:");
+    return processStatusBytes(pid_, "VmHWM:");
 }
 
 void HostProcess::resetPeak() const
 {
-    std::ofstream("/proc/" + std::to_string(pid_) + "/clear_refs") << "5";
+    resetPeakMemory(pid_);
 }

@@ -32,7 +32,6 @@ public:
 
 private:
     void readAvailable();
-    uint64_t statusValue(const char* key) const;
 
     pid_t pid_ = -1;
     int input_ = -1;

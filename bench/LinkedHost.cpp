@@ -2,16 +2,6 @@
 
 #include "BenchWorkspace.h"
 
-#include <fstream>
-
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
-
 LinkedHost::LinkedHost(const BenchWorkspace& workspace, const std::filesystem::path& document)
     : renderer_(workspace.folder() / "watch.3dm"), host_(workspace.plugIn(), document),
       name_(document.filename().string())

@@ -4,6 +4,7 @@
 // throws BenchFailure with what the host printed.
 #pragma once
 
+#include "BenchSystem.h"
 #include "HostProcess.h"
 #include "RendererWatch.h"
 
@@ -19,9 +20,6 @@ class BenchFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// "1.2 0.9 0.7": the machine's load average over 1, 5 and 15 minutes.
-std::string loadAverage();
 
 class LinkedHost {
 public:

@@ -10,6 +10,7 @@
 // Usage: xvfb-run build/bin/q7bench-edit [--keep] [--objects N]... [--edits K] [--warm-up W]
 // (rhinohost opens windows). Default sizes 1e3, 1e4 and 1e5 objects, 50 edits. The last line reads
 // "edit latency p95 1e5/1e3 objects: R" (for the largest and the smallest size run).
+#include "BenchSystem.h"
 #include "BenchWorkspace.h"
 #include "GridDocument.h"
 #include "LinkedHost.h"
@@ -32,14 +33,6 @@ constexpr uint64_t kTrianglesPerObject = 10;
 {
     std::fprintf(stderr, "q7bench-edit: %s\n", what.c_str());
     std::exit(1);
-}
-
-std::string sizeLabel(size_t n)
-{
-    const int exponent = static_cast<int>(std::lround(std::log10(double(n))));
-    if (static_cast<size_t>(std::llround(std::pow(10.0, exponent))) == n)
-        return "1e" + std::to_string(exponent);
-    return std::to_string(n);
 }
 
 double quantile(std::vector<double> values, double q)
@@ -93,16 +86,6 @@ Latencies measure(const BenchWorkspace& workspace, size_t objects, int edits, in
     return {quantile(milliseconds, 0.5), quantile(milliseconds, 0.95), quantile(milliseconds, 1.0)};
 }
 
-size_t number(const char* text, const char* option, double least = 1)
-{
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || value < least || value > 1e7)
-        fail(std::string(option) + " takes a number from " + std::to_string(int(least)) + " to 1e7, not \"" + text +
-             "\"");
-    return static_cast<size_t>(value);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,23 +94,13 @@ try {
     int edits = 50;
     int warmUp = 5;
     bool keep = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--keep") {
-            keep = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            fail("usage: q7bench-edit [--objects N]... [--edits K] [--warm-up W] [--keep]");
-        if (option == "--objects")
-            sizes.push_back(number(argv[++i], "--objects"));
-        else if (option == "--edits")
-            edits = static_cast<int>(number(argv[++i], "--edits"));
-        else if (option == "--warm-up")
-            warmUp = static_cast<int>(number(argv[++i], "--warm-up", 0));
-        else
-            fail("unknown option " + option);
-    }
+    parseBenchOptions(
+        argc, argv, "usage: q7bench-edit [--objects N]... [--edits K] [--warm-up W] [--keep]",
+        {BenchOption::flag("--keep", [&] { keep = true; }),
+         BenchOption::value("--objects", [&](const char* v) { sizes.push_back(countOption(v, "--objects", 1, 1e7)); }),
+         BenchOption::value("--edits", [&](const char* v) { edits = static_cast<int>(countOption(v, "--edits", 1, 1e7)); }),
+         BenchOption::value("--warm-up",
+                            [&](const char* v) { warmUp = static_cast<int>(countOption(v, "--warm-up", 0, 1e7)); })});
     if (sizes.empty())
         sizes = {1'000, 10'000, 100'000};
     if (!std::getenv("DISPLAY"))

@@ -12,8 +12,10 @@
 // its peak during the sync and as what it still holds once the sync is over.
 //
 // Usage: xvfb-run build/bin/q7bench-sync [--keep] [--triangles N] [--repeats K]   (rhinohost opens windows)
-// The last line reads "full sync/transport at 1e6 triangles: R", R = the transport's time ÷ the
-// full sync's time for 100 objects.
+// The last two lines read "full sync/transport at 1e6 triangles in 1e5 objects: R" and "full
+// sync/transport at 1e6 triangles: R", R = the transport's time ÷ the full sync's time for objects
+// of 10 triangles and for 100 objects.
+#include "BenchSystem.h"
 #include "BenchWorkspace.h"
 #include "GridDocument.h"
 #include "LinkedHost.h"
@@ -157,15 +159,6 @@ Figures summarise(std::vector<Figures> runs)
     return f;
 }
 
-uint64_t number(const char* text, const char* option)
-{
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || value < 1 || value > 1e9)
-        fail(std::string(option) + " takes a positive number, not \"" + text + "\"");
-    return static_cast<uint64_t>(value);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -173,21 +166,12 @@ try {
     uint64_t triangles = 1'000'000;
     int repeats = 3;
     bool keep = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--keep") {
-            keep = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            fail("usage: q7bench-sync [--triangles N] [--repeats K] [--keep]");
-        if (option == "--triangles")
-            triangles = number(argv[++i], "--triangles");
-        else if (option == "--repeats")
-            repeats = static_cast<int>(number(argv[++i], "--repeats"));
-        else
-            fail("unknown option " + option);
-    }
+    parseBenchOptions(argc, argv, "usage: q7bench-sync [--triangles N] [--repeats K] [--keep]",
+                      {BenchOption::flag("--keep", [&] { keep = true; }),
+                       BenchOption::value("--triangles", [&](const char* v) { triangles = countOption(v, "--triangles"); }),
+                       BenchOption::value("--repeats", [&](const char* v) {
+                           repeats = static_cast<int>(countOption(v, "--repeats"));
+                       })});
     if (!std::getenv("DISPLAY"))
         fail("rhinohost needs a display: run under xvfb-run");
     // 100 objects, and objects of 10 triangles (1e5 of them for 1e6 triangles).
@@ -201,7 +185,7 @@ try {
     std::printf("load average at the start: %s\n", loadAverage().c_str());
     std::printf("%-8s %10s %11s | %9s %12s | %9s %12s | %6s | %21s | %8s | %14s\n", "objects", "triangles", "bytes",
                 "sync s", "triangles/s", "alone s", "triangles/s", "ratio", "plug-in peak +MB", "kept MB", "renderer +MB");
-    double ratio100 = 0;
+    std::vector<double> ratios;
     for (const Case& c : cases) {
         const auto document = workspace.folder() / ("model-" + std::to_string(c.objects) + ".json");
         writeGridDocument(document, c.objects, c.shape);
@@ -220,8 +204,7 @@ try {
         const Figures sync = summarise(syncs);
         const Figures alone = summarise(alones);
         const double ratio = alone.seconds / sync.seconds;
-        if (c.objects == 100)
-            ratio100 = ratio;
+        ratios.push_back(ratio);
         std::printf("%-8zu %10llu %11llu | %9.3f %12.3g | %9.3f %12.3g | %6.3f | %6.1f %5.3fx %5.0f B/o | %8.1f | %6.1f %5.2fx\n",
                     c.objects, static_cast<unsigned long long>(c.triangles()), static_cast<unsigned long long>(sync.bytes),
                     sync.seconds, double(c.triangles()) / sync.seconds, alone.seconds, double(c.triangles()) / alone.seconds,
@@ -232,14 +215,10 @@ try {
             std::printf("  (the transport alone sent %llu bytes)\n", static_cast<unsigned long long>(alone.bytes));
         std::fflush(stdout);
     }
-    char label[32];
-    std::snprintf(label, sizeof label, "%.0e", double(triangles));
-    std::string text = label; // "1e+06" → "1e6"
-    if (const auto plus = text.find("e+0"); plus != std::string::npos)
-        text.replace(plus, 3, "e");
-    else if (const auto e = text.find("e+"); e != std::string::npos)
-        text.replace(e, 2, "e");
-    std::printf("full sync/transport at %s triangles: %.3f\n", text.c_str(), ratio100);
+    const std::string label = sizeLabel(triangles);
+    std::printf("full sync/transport at %s triangles in %s objects: %.3f\n", label.c_str(),
+                sizeLabel(cases[1].objects).c_str(), ratios[1]);
+    std::printf("full sync/transport at %s triangles: %.3f\n", label.c_str(), ratios[0]);
     return 0;
 } catch (const std::exception& e) {
     fail(e.what());

@@ -20,6 +20,7 @@
 //        (starts its own renderer from the folder of Q7Plugin; default sizes 1e5, 1e6 and 1e7)
 // The last two lines read "transport first sync/fresh limit at 1e7 triangles: R1" and
 // "transport re-sync/reused limit at 1e7 triangles: R2" (for the largest size run).
+#include "BenchSystem.h"
 #include "Q7Plugin.h"
 #include "Q7PluginTesting.h"
 #include "q7wire/IndexRange.h"
@@ -32,7 +33,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <netinet/in.h>
 #include <string>
@@ -279,38 +279,6 @@ Limits measureLimits(LoopbackReceiver& loopback, const GridMesh& mesh, int meshe
 // ---------------------------------------------------------------------------------------------
 // Through Q7Plugin.
 
-uint64_t statusValue(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string word;
-    while (in >> word) {
-        if (word == key) {
-            uint64_t kib = 0;
-            in >> kib;
-            return kib * 1024;
-        }
-    }
-    return 0;
-}
-
-void resetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-uint16_t freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t len = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 uint64_t rendererMemory(const char* which)
 {
     const auto info = q7plugin::testing::rendererRequest({{"request", "info"}});
@@ -367,8 +335,8 @@ Syncs measureSyncs(const GridMesh& mesh, int meshes, int resyncs, const std::wst
         fail("cannot reach the renderer");
     SetModelFilePath(s, document.c_str());
     const uint64_t rendererBefore = rendererMemory("residentBytes");
-    const uint64_t pluginBefore = statusValue("VmRSS:");
-    resetPeakMemory();
+    const uint64_t pluginBefore = processStatusBytes(0, "VmRSS:");
+    resetPeakMemory(0);
 
     result.firstSeconds = syncOnce(s, mesh, meshes);
     // The first re-sync finds no freed memory yet; the steady state begins after it.
@@ -379,7 +347,7 @@ Syncs measureSyncs(const GridMesh& mesh, int meshes, int resyncs, const std::wst
             result.resyncSeconds = std::min(result.resyncSeconds, seconds);
     }
 
-    const uint64_t pluginPeak = statusValue("VmHWM:");
+    const uint64_t pluginPeak = processStatusBytes(0, "VmHWM:");
     result.pluginGrowth = pluginPeak > pluginBefore ? pluginPeak - pluginBefore : 0;
     const uint64_t rendererPeak = rendererMemory("peakBytes");
     result.rendererGrowth = rendererPeak > rendererBefore ? rendererPeak - rendererBefore : 0;
@@ -411,46 +379,19 @@ double measureMemcpy(const GridMesh& mesh, int meshes)
     return seconds;
 }
 
-std::string sizeLabel(int triangles)
-{
-    char text[32];
-    const int exponent = static_cast<int>(std::lround(std::log10(triangles)));
-    if (std::lround(std::pow(10, exponent)) == triangles)
-        std::snprintf(text, sizeof text, "1e%d", exponent);
-    else
-        std::snprintf(text, sizeof text, "%d", triangles);
-    return text;
-}
-
-int intArgument(const char* text, const char* option)
-{
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || value < 1 || value > 1e9)
-        fail(std::string(option) + " takes a positive number, not \"" + text + "\"");
-    return static_cast<int>(value);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
-{
+try {
     std::vector<int> sizes;
     int repeats = 3;
     int resyncs = 4;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (i + 1 >= argc)
-            fail("usage: q7bench-transport [--triangles N]... [--repeats K] [--resyncs M]");
-        if (option == "--triangles")
-            sizes.push_back(std::max(kTrianglesPerMesh, intArgument(argv[++i], "--triangles")));
-        else if (option == "--repeats")
-            repeats = intArgument(argv[++i], "--repeats");
-        else if (option == "--resyncs")
-            resyncs = intArgument(argv[++i], "--resyncs");
-        else
-            fail("unknown option " + option);
-    }
+    const auto count = [](const char* text, const char* option) { return static_cast<int>(countOption(text, option)); };
+    parseBenchOptions(argc, argv, "usage: q7bench-transport [--triangles N]... [--repeats K] [--resyncs M]",
+                      {BenchOption::value("--triangles",
+                                          [&](const char* v) { sizes.push_back(std::max(kTrianglesPerMesh, count(v, "--triangles"))); }),
+                       BenchOption::value("--repeats", [&](const char* v) { repeats = count(v, "--repeats"); }),
+                       BenchOption::value("--resyncs", [&](const char* v) { resyncs = count(v, "--resyncs"); })});
     if (sizes.empty())
         sizes = {100'000, 1'000'000, 10'000'000};
 
@@ -493,7 +434,7 @@ int main(int argc, char** argv)
         }
         const size_t bytes = mesh.bytes() * static_cast<size_t>(meshes);
         const double mb = static_cast<double>(bytes) / 1e6;
-        label = sizeLabel(meshes * kTrianglesPerMesh);
+        label = sizeLabel(static_cast<uint64_t>(meshes) * kTrianglesPerMesh);
         firstRatio = limits.freshSeconds / syncs.firstSeconds;
         resyncRatio = limits.reusedSeconds / syncs.resyncSeconds;
         std::printf("%-9s %11zu %10.0f %10.0f %10.0f %10.0f %10.0f %8.3f %8.3f %5.0f (%.2fx) %5.0f (%.2fx)\n", label.c_str(),
@@ -509,4 +450,6 @@ int main(int argc, char** argv)
     std::printf("transport first sync/fresh limit at %s triangles: %.3f\n", label.c_str(), firstRatio);
     std::printf("transport re-sync/reused limit at %s triangles: %.3f\n", label.c_str(), resyncRatio);
     return 0;
+} catch (const std::exception& e) {
+    fail(e.what());
 }
