@@ -9,7 +9,6 @@ cd "$(dirname "$0")/.."
 # they run in the full script only.
 SANITIZE_THREAD_TARGETS="${SANITIZE_THREAD_TARGETS:-taskflow_tests q7PluginTests q7RendererTests}" \
   bash scripts/sanitize.sh thread
-# A few seconds of the wire decoder and of what Q7Plugin reads from the renderer. The other targets
-# need the renderer or the host built again with clang, which would double this step; the suite
-# replays every target's corpus, and scripts/fuzz.sh all SECONDS fuzzes them all.
-bash scripts/fuzz.sh "${FUZZ_TARGETS:-wire,answers}" "${FUZZ_SECONDS:-5}"
+# Every fuzz target built and run for a few seconds from its corpus, so that none stops building
+# unnoticed; scripts/fuzz.sh all SECONDS fuzzes them for longer.
+bash scripts/fuzz.sh "${FUZZ_TARGETS:-all}" "${FUZZ_SECONDS:-5}"
