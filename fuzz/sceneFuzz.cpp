@@ -4,7 +4,6 @@
 #include "SceneReader.h"
 
 #include "HostLocale.h"
-#include "rhinoHost/Notifications.h"
 #include "winSim.h"
 
 #include <cstdint>
@@ -37,13 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     // The trial build of Open: any problem is an exception that becomes the message Open gives.
     try {
-        const SceneReader reader(file);
-        rhinohost::NotificationsOff silence;
-        CRhinoDoc trial;
-        rhinohost::DocumentEditor editor(trial);
-        editor.setInitializing(true);
-        reader.build(editor);
-        rhinohost::closeDocument(trial);
+        SceneReader(file).trialBuild();
     } catch (const std::exception&) {
     }
     return 0;

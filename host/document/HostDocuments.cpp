@@ -64,15 +64,8 @@ std::optional<std::string> HostDocuments::open(const std::filesystem::path& file
     }
     try {
         const SceneReader reader(path);
-        {
-            // A silent trial build finds every problem while the active document is untouched.
-            rhinohost::NotificationsOff silence;
-            CRhinoDoc trial;
-            rhinohost::DocumentEditor trialEditor(trial);
-            trialEditor.setInitializing(true);
-            reader.build(trialEditor);
-            rhinohost::closeDocument(trial);
-        }
+        // Every problem is found while the active document is untouched.
+        reader.trialBuild();
         closeActive();
         CRhinoDoc& doc = *m_documents.emplace_back(std::make_unique<CRhinoDoc>());
         rhinohost::DocumentEditor editor(doc);

@@ -19,16 +19,9 @@ rhinoimport::ImportReport importIsolated(const std::filesystem::path& file,
     }
     try {
         const SceneReader reader(child.sceneFile());
-        {
-            // The importer's scene is outside input like any other: a silent trial build finds
-            // its problems before any watcher hears of the new document.
-            rhinohost::NotificationsOff silence;
-            CRhinoDoc trial;
-            rhinohost::DocumentEditor trialEditor(trial);
-            trialEditor.setInitializing(true);
-            reader.build(trialEditor);
-            rhinohost::closeDocument(trial);
-        }
+        // The importer's scene is outside input like any other: its problems are found before
+        // any watcher hears of the new document.
+        reader.trialBuild();
         auto doc = std::make_unique<CRhinoDoc>();
         rhinohost::DocumentEditor editor(*doc);
         const std::wstring path = pathWide(model);

@@ -8,6 +8,7 @@
 #include "RegularFile.h"
 #include "SceneBuild.h"
 #include "SceneNames.h"
+#include "rhinoHost/Notifications.h"
 
 namespace {
 
@@ -54,6 +55,16 @@ void SceneReader::build(rhinohost::DocumentEditor& editor) const
         const JsonNode root(m_json, "");
         SceneBuild(root, editor, m_file.parent_path()).run();
     });
+}
+
+void SceneReader::trialBuild() const
+{
+    rhinohost::NotificationsOff silence;
+    CRhinoDoc trial;
+    rhinohost::DocumentEditor editor(trial);
+    editor.setInitializing(true);
+    build(editor);
+    rhinohost::closeDocument(trial);
 }
 
 std::vector<rhinohost::NewObject> SceneReader::objects(rhinohost::DocumentEditor& editor) const

@@ -23,9 +23,12 @@ public:
     explicit SceneReader(std::filesystem::path file);
 
     // Builds the scene into a new, empty document through the editor: tables, objects, views.
-    // Throws SceneFileError at the first problem; the document is then incomplete (build a trial
-    // copy first when that matters). User-interface thread only.
+    // Throws SceneFileError at the first problem; the document is then incomplete (trialBuild()
+    // first when that matters). User-interface thread only.
     void build(rhinohost::DocumentEditor& editor) const;
+    // Builds the scene into a throw-away document with the notifications off, so that a file's
+    // problems are found (thrown as build() throws them) before any document or watcher sees it.
+    void trialBuild() const;
 
     // A fragment file, {"objects": [...], "lights": [...]}, with entries as in scene files whose
     // indices name the tables of the editor's document. objects() makes the objects without
