@@ -60,8 +60,9 @@ void LoadedPlugIn::load(const std::filesystem::path& file)
         if (app_) {
             app_->m_hInstance = static_cast<HINSTANCE>(handle_);
             appStarted_ = true;
-            // wx starts on the display GTK is already connected to.
-            winsim::connectDisplay();
+            // wx starts GTK itself, on the display opened here (with the retries of the stand-in);
+            // GTK must not have started before, or it refuses wx's request to keep the locale.
+            winsim::openDisplay();
             if (!app_->InitInstance())
                 throw std::runtime_error(file.string() + ": the plug-in's application failed to start");
         }

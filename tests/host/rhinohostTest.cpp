@@ -81,6 +81,18 @@ TEST_F(Rhinohost, ScriptFileAndInteractivePromptRunTheSameCommands)
     EXPECT_EQ(count(interactive.out, "Q7 Tidelink for Rhino"), 2u) << interactive.out;
 }
 
+TEST_F(Rhinohost, StartsWithoutToolkitWarnings)
+{
+    // The plug-in starts wx, which starts GTK: no warning of GTK's start-up order, scripted or at
+    // the prompt.
+    for (const auto& [args, input] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--run", "Q7TidelinkVersion"}, ""}, {{}, "Q7TidelinkVersion\nExit\n"}}) {
+        const auto r = run(args, input);
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_EQ(r.err.find("Gtk-"), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(Rhinohost, MistakesAreReportedWithAnExitCode)
 {
     const auto unknown = run({"--run", "Q7TidelinkVersoin"});

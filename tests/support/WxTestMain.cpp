@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     rhinohost::setPlugInFile(&plugIn, binaryFolder() / "Q7Conv.rhp");
 
     CWinApp* app = mfchost::takeConstructedApp();
-    if (!app || !winsim::connectDisplay() || !app->InitInstance()) {
+    if (!app || !winsim::openDisplay() || !app->InitInstance()) {
         std::fprintf(stderr, "wxWidgets did not start (is there a display?)\n");
         return 1;
     }

@@ -40,8 +40,13 @@ bool registerWindowHandle(HWND hwnd, WindowProc proc, WindowTextSetter setText =
 void unregisterWindow(HWND hwnd);
 bool isWindow(HWND hwnd);
 
-// Starts GTK on the X display (DISPLAY), the first time it is called; true when GTK runs. Every
-// stand-in that opens a window and the host start GTK through this, before wx starts.
+// Opens the X display (DISPLAY) as GDK's default display, the first time it is called, without
+// starting GTK; true when the display is open. The host opens it so before a plug-in starts wx:
+// wx starts GTK on that display, after telling GTK to leave the locale alone (which GTK accepts
+// only before it starts).
+bool openDisplay();
+// Opens the display and starts GTK on it, the first time it is called; true when GTK runs. Every
+// stand-in that opens a window starts GTK through this.
 bool connectDisplay();
 
 // Marks the calling thread as the user-interface thread (the one running the GLib default context).
