@@ -4,7 +4,8 @@
 # received.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+# Only what the job runs: the tests and benchmarks are built by scripts/test.sh.
+bash scripts/build.sh q7_product
 
 work=build/main-job
 rm -rf "$work"
@@ -52,8 +53,9 @@ for doc in dump["documents"]:
             print(f'  material {props["name"]}: colour {props.get("Diffuse (Color)")}')
 PY
 echo
-echo "What the package holds:"
-build/bin/v7ireduz --dump "$package" > "$work/package-dump.json" && cat "$work/package-dump.json"
+echo "What the package holds (mesh arrays as their lengths; the whole dump: $work/package-dump.json):"
+build/bin/v7ireduz --dump "$package" > "$work/package-dump.json"
+build/bin/v7ireduz --dump "$package" --brief
 echo
 echo "Log:       $Q7_LOG_DIR/rhino.log"
 echo "Analytics: $RAVELIN_EVENTS_FILE"
