@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "RhRdkObjectAncestry.h"
 #include "rhinoHost/ProgressMeter.h"
 #include "rhinoSdk.h"
+#include "rhinoSdkLayerManager.h"
 #include "rhinoSdkMeshObject.h"
+#include "rhinoSdkViewModifiedEvent.h"
 
 namespace {
 
@@ -19,9 +23,16 @@ struct VersionMember {
     std::function<void()> call;
 };
 
+class ViewWatcher : public CRhinoOnViewModifiedEvent {
+public:
+    ViewWatcher() : CRhinoOnViewModifiedEvent(ON_nil_uuid) {}
+    void Notify(const CParameters&) override {}
+};
+
 std::vector<VersionMember> versionMembers()
 {
     static const CRhinoMeshObject object{ON_Mesh()};
+    static CRhinoDoc doc;
     return {
         {"CRhinoObject::HasCustomRenderMeshes", 8, 8, [] { object.HasCustomRenderMeshes(ON::render_mesh); }},
         {"CRhinoObject::RenderMeshes", 8, 8,
@@ -29,7 +40,48 @@ std::vector<VersionMember> versionMembers()
         {"CRhinoApp::StatusBarProgressMeterStart", 6, 6, [] { RhinoApp().StatusBarProgressMeterStart(0, 10); }},
         {"CRhinoApp::StatusBarProgressMeterPos", 6, 6, [] { RhinoApp().StatusBarProgressMeterPos(5); }},
         {"CRhinoApp::StatusBarProgressMeterEnd", 6, 6, [] { RhinoApp().StatusBarProgressMeterEnd(); }},
+        {"CRhinoApp::ActiveView", 6, 6, [] { RhinoApp().ActiveView(); }},
+        {"ON_Xform::DecomposeAffine", 7, 8,
+         [] {
+             ON_3dVector T;
+             ON_Xform L;
+             ON_Xform::IdentityTransformation.DecomposeAffine(T, L);
+         }},
+        {"ON_Xform::DecomposeAffine", 7, 8,
+         [] {
+             ON_3dVector T, L;
+             ON_Xform R, Q;
+             ON_Xform::IdentityTransformation.DecomposeAffine(T, R, Q, L);
+         }},
+        {"CRhinoOnViewModifiedEvent::Register", 7, 8,
+         [] {
+             ViewWatcher watcher;
+             watcher.Register();
+             watcher.Unregister();
+         }},
+        {"RhinoLayerManagerSelectedLayers(CRhinoDoc&, ON_SimpleArray<int>&)", 8, 8,
+         [] {
+             ON_SimpleArray<int> layers;
+             RhinoLayerManagerSelectedLayers(doc, layers);
+         }},
+        {"RhinoLayerManagerSelectedLayers(ON_SimpleArray<int>&)", 6, 7,
+         [] {
+             ON_SimpleArray<int> layers;
+             RhinoLayerManagerSelectedLayers(layers);
+         }},
     };
+}
+
+// The text as a regular expression that matches it literally.
+std::string literally(const std::string& text)
+{
+    std::string pattern;
+    for (char c : text) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
 }
 
 } // namespace
@@ -45,7 +97,7 @@ TEST(VersionMembers, AMemberTheRunningVersionLacksEndsTheProcessNamingIt)
         if (version >= member.firstVersion && version <= member.lastVersion) {
             member.call();
         } else {
-            EXPECT_DEATH(member.call(), std::string(member.name) + " is not a member of Rhino " +
+            EXPECT_DEATH(member.call(), literally(member.name) + " is not a member of Rhino " +
                                             std::to_string(version) + "'s SDK");
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "BuildVersion.h"
 #include "geometry/q7AffineDecomposition.h"
 #include "geometry/q7GeometryConversion.h"
 
@@ -83,8 +84,14 @@ TEST(ShearFree, RotationScaleAndTranslationPassShearDoesNot)
         EXPECT_EQ(isShearFree(c.m), c.shearFree) << c.name;
 }
 
+// The Rhino 6 host has no decomposition of its own to compare with; the plug-in's is the same code
+// in every build.
+constexpr const char* kNoHostDecomposition = "Rhino 6's host has no ON_Xform::DecomposeAffine";
+
 TEST(AffineDecomposition, OwnDecompositionAgreesWithTheHost)
 {
+    if (buildversion::kMajor < 7)
+        GTEST_SKIP() << kNoHostDecomposition;
     const ON_Xform cases[] = {
         ON_Xform::TranslationTransformation(5, -2, 7) * rotationZ90() * ON_Xform::DiagonalTransformation(2.5),
         ON_Xform::RotationTransformation(0.3, ON_3dVector(1, 2, 3), ON_3dPoint(1, 0, 0)) *
@@ -113,6 +120,8 @@ TEST(AffineDecomposition, OwnDecompositionAgreesWithTheHost)
 // The translation and linear part that the block references' transform classes are read from.
 TEST(AffineDecomposition, TranslationAndLinearPartAgreeWithTheHost)
 {
+    if (buildversion::kMajor < 7)
+        GTEST_SKIP() << kNoHostDecomposition;
     ON_Xform projective = ON_Xform::TranslationTransformation(1, 2, 3);
     projective[3][1] = 0.25;
     ON_Xform notANumber = ON_Xform::TranslationTransformation(1, 2, 3);

@@ -6,6 +6,7 @@
 
 #include "opennurbs_defines.h"
 #include "opennurbs_sym3x3eigensolver.h"
+#include "rhinoHost/RhinoHost.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ ON_Xform fromMat3(const Mat3 a)
 
 bool ON_Xform::DecomposeAffine(ON_3dVector& T, ON_Xform& L) const
 {
+    rhinohost::requireVersionMember("ON_Xform::DecomposeAffine", 7, rhinohost::kLatestVersion);
     if (!IsAffine() || !IsValid())
         return false;
     T = ON_3dVector(m_xform[0][3], m_xform[1][3], m_xform[2][3]);
@@ -74,6 +76,7 @@ bool ON_Xform::DecomposeAffine(ON_3dVector& T, ON_Xform& L) const
 
 bool ON_Xform::DecomposeAffine(ON_3dVector& T, ON_Xform& R, ON_Xform& Q, ON_3dVector& L) const
 {
+    rhinohost::requireVersionMember("ON_Xform::DecomposeAffine", 7, rhinohost::kLatestVersion);
     if (!IsAffine() || !IsValid())
         return false;
     Mat3 l0;

@@ -8,6 +8,7 @@
 
 #include "../notifyRegistered.h"
 #include "rhinoHost/Notifications.h"
+#include "rhinoHost/RhinoHost.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ void CRhinoOnViewModifiedEvent::operator delete(void* p) { std::free(p); }
 
 void CRhinoOnViewModifiedEvent::Register()
 {
+    // Rhino 6 has no such notification: a watcher of it cannot be hooked up there.
+    rhinohost::requireVersionMember("CRhinoOnViewModifiedEvent::Register", 7, rhinohost::kLatestVersion);
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     if (std::find(r.watchers.begin(), r.watchers.end(), this) == r.watchers.end())

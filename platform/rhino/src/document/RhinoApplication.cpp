@@ -6,16 +6,20 @@
 #include "rhinoSdkApp.h"
 #include "rhinoSdkFileUtilities.h"
 #include "rhinoSdkLayerManager.h"
+#include "rhinoHost/RhinoHost.h"
 
 CRhinoView* CRhinoApp::ActiveView()
 {
+    rhinohost::requireVersionMember("CRhinoApp::ActiveView", 6, 6);
     CRhinoDoc* doc = ActiveDoc();
-    return doc ? doc->ActiveView() : nullptr;
+    return doc ? rhinohost::DocumentAccess::activeView(*doc) : nullptr;
 }
 
 ON_UUID CRhinoApp::GetDefaultRenderApp() const { return rhinohost::defaultRenderApp(); }
 
-int RhinoLayerManagerSelectedLayers(CRhinoDoc& doc, ON_SimpleArray<int>& layerIndices)
+namespace {
+
+int selectedLayers(CRhinoDoc& doc, ON_SimpleArray<int>& layerIndices)
 {
     if (!rhinohost::DocumentAccess::layerManagerVisible(doc))
         return -1;
@@ -24,10 +28,20 @@ int RhinoLayerManagerSelectedLayers(CRhinoDoc& doc, ON_SimpleArray<int>& layerIn
     return static_cast<int>(rhinohost::DocumentAccess::layerManagerSelection(doc).size());
 }
 
+} // namespace
+
+int RhinoLayerManagerSelectedLayers(CRhinoDoc& doc, ON_SimpleArray<int>& layerIndices)
+{
+    rhinohost::requireVersionMember("RhinoLayerManagerSelectedLayers(CRhinoDoc&, ON_SimpleArray<int>&)", 8,
+                                    rhinohost::kLatestVersion);
+    return selectedLayers(doc, layerIndices);
+}
+
 int RhinoLayerManagerSelectedLayers(ON_SimpleArray<int>& layerIndices)
 {
+    rhinohost::requireVersionMember("RhinoLayerManagerSelectedLayers(ON_SimpleArray<int>&)", 6, 7);
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
-    return doc ? RhinoLayerManagerSelectedLayers(*doc, layerIndices) : -1;
+    return doc ? selectedLayers(*doc, layerIndices) : -1;
 }
 
 bool CRhinoFileUtilities::FileExists(const wchar_t* path)
