@@ -44,8 +44,13 @@ std::filesystem::path fromWide(const std::wstring& text)
 
 std::wstring toWide(const std::filesystem::path& path)
 {
-    const std::u8string utf8 = path.u8string();
-    return wideFromUtf8(std::string(utf8.begin(), utf8.end()));
+    return wideFromUtf8(utf8(path));
+}
+
+std::string utf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 bool makeDirExists(const std::filesystem::path& path)

@@ -77,16 +77,11 @@ void rotationQuaternion(const ON_Xform& R, float out[4])
     }
 }
 
-std::string utf8Path(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 [[noreturn]] void modelFileFailed(const std::filesystem::path& folder, const std::filesystem::path& file)
 {
     throw std::runtime_error(
-        fmt::format("Failed to write {} in the model folder {}", utf8Path(file.filename()), utf8Path(folder)));
+        fmt::format("Failed to write {} in the model folder {}", stdpaths::utf8(file.filename()),
+                    stdpaths::utf8(folder)));
 }
 
 } // namespace
@@ -121,7 +116,7 @@ void writeModelFiles(SessionHandle session, const std::filesystem::path& folder,
     // makeDirExists accepts a file standing where the folder should be; the model needs a folder.
     std::error_code ec;
     if (!stdpaths::makeDirExists(folder) || !std::filesystem::is_directory(folder, ec))
-        throw std::runtime_error(fmt::format("Failed to create the model folder {}", utf8Path(folder)));
+        throw std::runtime_error(fmt::format("Failed to create the model folder {}", stdpaths::utf8(folder)));
 
     const std::filesystem::path infoPath = folder / "info.json";
     const std::filesystem::path meshPath = folder / "1.q7Mesh";

@@ -21,12 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string utf8Of(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // Runs a clean-up step when the scope ends, however it ends.
 template <typename F>
 class AtExit {
@@ -106,7 +100,7 @@ void Q7RhinoExporterTf::compressTo(const std::wstring& targetPath)
     bool keepOutput = false;
     try {
         const fs::path libraryPath = stdpaths::fromWide(getPlugInFolderPath()) / "7z.dll";
-        archive::ArchiveLibrary library(utf8Of(libraryPath));
+        archive::ArchiveLibrary library(stdpaths::utf8(libraryPath));
         archive::ZipWriter writer(library);
         writer.setThreadsCount(hardwareThreads());
 
@@ -130,15 +124,15 @@ void Q7RhinoExporterTf::compressTo(const std::wstring& targetPath)
             // The kind comes with the folder's listing; only a link is looked up (and throws when
             // what it names cannot be read). The writer reads each file's status once, itself.
             if (entry.is_directory())
-                writer.addDirectory(utf8Of(entry.path()));
+                writer.addDirectory(stdpaths::utf8(entry.path()));
             else if (entry.is_regular_file())
-                writer.addFile(utf8Of(entry.path()));
+                writer.addFile(stdpaths::utf8(entry.path()));
         }
 
         // The executor is declared after the writer and the library, so its workers are joined
         // before either goes away.
         tf::Taskflow taskflow;
-        const std::string outputUtf8 = utf8Of(output);
+        const std::string outputUtf8 = stdpaths::utf8(output);
         taskflow.emplace([&writer, outputUtf8] { writer.compressTo(outputUtf8); });
         tf::Executor executor(hardwareThreads());
         tf::Future<void> run = executor.run(taskflow);
@@ -159,8 +153,8 @@ void Q7RhinoExporterTf::compressTo(const std::wstring& targetPath)
         fs::rename(output, target, ec);
         if (ec) {
             keepOutput = true;
-            throw std::runtime_error("the package is complete at \"" + utf8Of(output) +
-                                     "\" but could not replace \"" + utf8Of(target) + "\": " + ec.message());
+            throw std::runtime_error("the package is complete at \"" + stdpaths::utf8(output) +
+                                     "\" but could not replace \"" + stdpaths::utf8(target) + "\": " + ec.message());
         }
     } catch (const std::exception& e) {
         Q7_LOG_WARN("{}", e.what());
@@ -170,7 +164,7 @@ void Q7RhinoExporterTf::compressTo(const std::wstring& targetPath)
             fs::remove(output, ec);
         }
         throw std::runtime_error(keepOutput ? std::string(e.what())
-                                            : "packing \"" + utf8Of(target) + "\" failed: " + e.what());
+                                            : "packing \"" + stdpaths::utf8(target) + "\" failed: " + e.what());
     } catch (...) {
         Q7_LOG_WARN("Unexpected exception!");
         Q7_LOG_INFO("End Compressing");
@@ -178,7 +172,7 @@ void Q7RhinoExporterTf::compressTo(const std::wstring& targetPath)
             std::error_code ec;
             fs::remove(output, ec);
         }
-        throw std::runtime_error("packing \"" + utf8Of(target) + "\" failed: Unexpected exception!");
+        throw std::runtime_error("packing \"" + stdpaths::utf8(target) + "\" failed: Unexpected exception!");
     }
     Q7_LOG_INFO("End Compressing");
 }

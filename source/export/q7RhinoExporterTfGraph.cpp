@@ -57,12 +57,6 @@ private:
     bool armed_ = true;
 };
 
-std::string folderText(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // The working folder beside the target: the target's stem directly followed by the local time.
 // Made here and only here, so the export never works in (nor removes) a folder it did not make:
 // a taken name gets "-2", "-3", ... Throws with the reason when no folder can be made.
@@ -81,10 +75,10 @@ fs::path makeWorkingDir(const fs::path& target, std::time_t now)
             return candidate;
         // Taken, by a folder or by anything else of that name: the next name.
         if (ec && ec != std::errc::file_exists)
-            throw std::runtime_error("the working folder \"" + folderText(candidate) + "\" could not be made: " +
+            throw std::runtime_error("the working folder \"" + stdpaths::utf8(candidate) + "\" could not be made: " +
                                      ec.message());
     }
-    throw std::runtime_error("no free working folder name beside \"" + folderText(target) + "\"");
+    throw std::runtime_error("no free working folder name beside \"" + stdpaths::utf8(target) + "\"");
 }
 
 // Names the item a task failed on, so the user can find it.

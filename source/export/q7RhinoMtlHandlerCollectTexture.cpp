@@ -18,12 +18,6 @@ using namespace std::string_view_literals;
 
 namespace {
 
-std::string utf8(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // The name after the last backslash or slash: texture paths may come from Windows documents.
 fs::path fileNamePart(const std::wstring& path)
 {
@@ -141,7 +135,7 @@ std::wstring Q7RhinoMtlHandlerCollectTexture::collectTextureImage(const std::wst
     if (const auto found = storedNames.find(source); found != storedNames.end())
         return referenceTo(found->second);
     if (!isPackableImage(source, name)) {
-        Q7_LOG_WARN("Texture {} cannot be read and is left out of the model", utf8(source));
+        Q7_LOG_WARN("Texture {} cannot be read and is left out of the model", stdpaths::utf8(source));
         return path;
     }
 
@@ -158,8 +152,8 @@ std::wstring Q7RhinoMtlHandlerCollectTexture::collectTextureImage(const std::wst
         stored = numbered(name, n);
     }
     if (stored != name)
-        Q7_LOG_INFO("Texture {} is stored as {}: another file of its name is in the model already", utf8(source),
-                    utf8(stored));
+        Q7_LOG_INFO("Texture {} is stored as {}: another file of its name is in the model already",
+                    stdpaths::utf8(source), stdpaths::utf8(stored));
 
     std::error_code ec;
     if (!fs::exists(folder, ec)) {
@@ -182,8 +176,8 @@ std::wstring Q7RhinoMtlHandlerCollectTexture::collectTextureImage(const std::wst
         std::error_code ignored;
         if (!existed)
             fs::remove(target, ignored);
-        throw std::runtime_error(
-            fmt::format("Failed to copy the texture {} to {}: {}", utf8(source), utf8(target), ec.message()));
+        throw std::runtime_error(fmt::format("Failed to copy the texture {} to {}: {}", stdpaths::utf8(source),
+                                             stdpaths::utf8(target), ec.message()));
     }
     storedNames.emplace(source, stored);
     namesInFolder.emplace(folded(stored), stored);
