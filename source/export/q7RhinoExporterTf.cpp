@@ -11,6 +11,7 @@
 #include <archive/ArchiveLibrary.h>
 #include <archive/ZipWriter.h>
 
+#include "common/ScopeGuard.h"
 #include "common/q7PlugInAccess.h"
 #include "common/stdpaths.h"
 #include "logging/q7Logging.h"
@@ -20,19 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs a clean-up step when the scope ends, however it ends.
-template <typename F>
-class AtExit {
-public:
-    explicit AtExit(F f) : f_(std::move(f)) {}
-    ~AtExit() { f_(); }
-    AtExit(const AtExit&) = delete;
-    AtExit& operator=(const AtExit&) = delete;
-
-private:
-    F f_;
-};
 
 unsigned hardwareThreads()
 {
@@ -93,7 +81,7 @@ void Q7RhinoExporterTf::compressTo(const std::wstring& targetPath)
     Q7_LOG_INFO("Start Compressing");
     progress = makeRhinoProgressCallback(doc);
     ProgressCallback* meter = progress.get();
-    AtExit finishMeter([meter] { meter->finish(); });
+    ScopeGuard finishMeter([meter] { meter->finish(); });
 
     const fs::path target = stdpaths::fromWide(targetPath);
     fs::path output;

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "Q7Plugin.h"
+#include "common/ScopeGuard.h"
 #include "common/q7TextConversion.h"
 #include "common/stdpaths.h"
 #include "export/GroupNode.h"
@@ -37,25 +38,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using TfNode = Q7RhinoExporterTf::TfNode;
-
-// Runs a clean-up step when the scope ends, however it ends, unless disarmed.
-template <typename F>
-class ScopeGuard {
-public:
-    explicit ScopeGuard(F f) : f_(std::move(f)) {}
-    ~ScopeGuard()
-    {
-        if (armed_)
-            f_();
-    }
-    ScopeGuard(const ScopeGuard&) = delete;
-    ScopeGuard& operator=(const ScopeGuard&) = delete;
-    void disarm() { armed_ = false; }
-
-private:
-    F f_;
-    bool armed_ = true;
-};
 
 // The working folder beside the target: the target's stem directly followed by the local time.
 // Made here and only here, so the export never works in (nor removes) a folder it did not make:

@@ -1,5 +1,6 @@
 #include "Q7RhVisitorV2.h"
 
+#include "common/ScopeGuard.h"
 #include "exporterSimple/Q7RhinoMtlHelperTidelink.h"
 #include "logging/q7LogFormatters.h"
 #include "logging/q7Logging.h"
@@ -14,8 +15,6 @@
 #include "customRenderMeshes.h"
 #endif
 #include "sceneWalking.h"
-
-using sceneWalking::OnExit;
 
 Q7RhVisitorV2::Q7RhVisitorV2(int type, CRhinoDoc* document)
     : mtlHelper(std::make_shared<Q7RhinoMtlHelperTidelink>(document)), meshType(type), doc(document)
@@ -38,7 +37,7 @@ void Q7RhVisitorV2::visitInstance(const CRhinoInstanceObject* instance)
     ++nesting;
     ancestry.emplace_back(std::in_place_index<0>, instance);
     transforms.push_back(xform);
-    OnExit leave{[this] {
+    ScopeGuard leave{[this] {
         transforms.pop_back();
         ancestry.pop_back();
         --nesting;
@@ -49,7 +48,7 @@ void Q7RhVisitorV2::visitInstance(const CRhinoInstanceObject* instance)
 void Q7RhVisitorV2::visitInstanceDefinition(const CRhinoInstanceDefinition* definition)
 {
     ancestry.emplace_back(std::in_place_index<1>, definition);
-    OnExit leave{[this] { ancestry.pop_back(); }};
+    ScopeGuard leave{[this] { ancestry.pop_back(); }};
     const int count = definition->ObjectCount();
     for (int i = 0; i < count; ++i) {
         const CRhinoObject* member = definition->Object(i);

@@ -51,13 +51,4 @@ const CRhRdkMaterial* pieceMaterial(const CRhinoObject& object, const ON_SimpleA
 const CRhRdkMaterial* parentMaterial(const CRhinoDoc& doc, const CRhinoObject& instance,
                                      const ON_3dmObjectAttributes& attributes);
 
-// Undoes what a visit pushed onto the walker's stacks, also when a callback throws.
-template <typename Undo>
-struct OnExit {
-    Undo undo;
-    ~OnExit() { undo(); }
-};
-template <typename Undo>
-OnExit(Undo) -> OnExit<Undo>;
-
 } // namespace sceneWalking

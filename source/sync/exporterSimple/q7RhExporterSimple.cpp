@@ -1,5 +1,6 @@
 #include "q7RhExporterSimple.h"
 
+#include "common/ScopeGuard.h"
 #include "logging/q7LogFormatters.h"
 #include "logging/q7Logging.h"
 #include "rhinoSdkApp.h"
@@ -13,8 +14,6 @@
 #include "sync/customRenderMeshes.h"
 #endif
 #include "sync/sceneWalking.h"
-
-using sceneWalking::OnExit;
 
 Q7RhVisitor::Q7RhVisitor(int type, CRhinoDoc* document)
     : mtlHelper(std::make_shared<Q7RhinoMtlHelperTidelink>(document)), meshType(type), doc(document)
@@ -37,7 +36,7 @@ void Q7RhVisitor::visitInstance(const CRhinoInstanceObject* instance)
     ++nesting;
     transforms.push_back(xform);
     ancestry.push_back(instance);
-    OnExit leave{[this] {
+    ScopeGuard leave{[this] {
         ancestry.pop_back();
         transforms.pop_back();
         --nesting;
