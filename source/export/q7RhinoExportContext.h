@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "common/GuidBytesLess.h"
 #include "export/ExportOptions.h"
 #include "export/Q7SceneNode.h"
 #include "export/q7RhinoExporterTf.h"
@@ -26,7 +27,7 @@ public:
     ExportOptions options;
     std::shared_ptr<Q7SceneNode> root;
     std::map<int, std::shared_ptr<Q7SceneNode>> nodesByLayerIndex;
-    std::map<GUID, std::shared_ptr<Q7SceneNode>, Q7RhinoExporterTf::GuidLess> nodesByLayerId;
+    std::map<GUID, std::shared_ptr<Q7SceneNode>, GuidBytesLess> nodesByLayerId;
 
 private:
     // Every layer of the document under its parent, whatever its visibility.

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <system_error>
@@ -29,11 +28,6 @@ unsigned hardwareThreads()
 }
 
 } // namespace
-
-bool Q7RhinoExporterTf::GuidLess::operator()(const GUID& a, const GUID& b) const
-{
-    return std::memcmp(&a, &b, sizeof(GUID)) < 0;
-}
 
 Q7RhinoExporterTf::Q7RhinoExporterTf(CRhinoDoc* document) : doc(document) {}
 

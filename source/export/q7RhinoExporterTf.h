@@ -14,6 +14,7 @@
 
 #include <taskflow/taskflow.hpp>
 
+#include "common/GuidBytesLess.h"
 #include "export/ExportOptions.h"
 #include "progress/ProgressCallback.h"
 #include "rhinoSdk.h"
@@ -47,11 +48,6 @@ public:
         std::vector<std::shared_ptr<TfNode>> children;
         // This node's entry of the group index.
         std::shared_ptr<GroupNode> group;
-    };
-
-    // GUIDs ordered by their 16 bytes as raw memory.
-    struct GuidLess {
-        bool operator()(const GUID& a, const GUID& b) const;
     };
 
     explicit Q7RhinoExporterTf(CRhinoDoc* document);
@@ -98,7 +94,7 @@ public:
     void removeWorkingDir();
 
     std::shared_ptr<TfNode> root;
-    std::map<GUID, std::shared_ptr<TfNode>, GuidLess> nodesBySceneId;
+    std::map<GUID, std::shared_ptr<TfNode>, GuidBytesLess> nodesBySceneId;
     std::wstring workingDir;
     std::shared_ptr<Q7RhinoExportContext> context;
     CRhinoDoc* doc = nullptr;

@@ -21,7 +21,7 @@
 #include "BlockDefBucket.h"
 #include "BlockRefBucket.h"
 #include "BlockRefNode.h"
-#include "ChangeSet.h"
+#include "common/GuidBytesLess.h"
 #include "MaterialIdentifier.h"
 #include "TaskFailures.h"
 #include "opennurbs.h"

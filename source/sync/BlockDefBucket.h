@@ -11,7 +11,7 @@
 
 #include "BlockRefBucket.h"
 #include "BlockRefNode.h"
-#include "ChangeSet.h"
+#include "common/GuidBytesLess.h"
 #include "opennurbs.h"
 
 struct BlockDefBucket {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "BlockRefNode.h"
-#include "ChangeSet.h"
+#include "common/GuidBytesLess.h"
 #include "MaterialIdentifier.h"
 #include "opennurbs.h"
 

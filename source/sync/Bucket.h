@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "ChangeSet.h"
+#include "common/GuidBytesLess.h"
 #include "opennurbs.h"
 
 struct Bucket {

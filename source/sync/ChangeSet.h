@@ -10,19 +10,14 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <set>
 
 #include "ChangeEntry.h"
+#include "common/GuidBytesLess.h"
 #include "opennurbs.h"
 
 class CRhinoObject;
-
-// Orders GUIDs by their bytes in memory.
-struct GuidBytesLess {
-    bool operator()(const ON_UUID& a, const ON_UUID& b) const { return std::memcmp(&a, &b, sizeof(ON_UUID)) < 0; }
-};
 
 class ChangeSet {
 public:

@@ -22,6 +22,7 @@
 #include "Bucket.h"
 #include "ChangeSet.h"
 #include "TaskFailures.h"
+#include "common/GuidBytesLess.h"
 #include "opennurbs.h"
 
 class CRhinoDoc;
