@@ -13,8 +13,7 @@ Q7RhinoExporterImpl::~Q7RhinoExporterImpl() = default;
 void Q7RhinoExporterImpl::exportObject(const CRhinoObject& object)
 {
     const ON_wString id = CRhRdkUuid(object.Id()).String(36);
-    const RendererMatrix identity = xformToRendererMatrixNoSwap(ON_Xform::IdentityTransformation, 1.0f);
-    MaxBeginNode(session, static_cast<const wchar_t*>(id), identity.data(), true);
+    MaxBeginNode(session, static_cast<const wchar_t*>(id), kIdentityMatrix.data(), true);
     Q7RhVisitor visitor(1, doc);
     visitor.meshCallback = exportMeshCallback(*this);
     visitor.visitObject(&object);

@@ -26,8 +26,7 @@ void Q7RhinoGroupHandler::exportGroup(const CRhinoGroup& group)
     if (members.empty())
         return;
     const ON_wString id = CRhRdkUuid(group.Id()).String(36);
-    const RendererMatrix identity = xformToRendererMatrixNoSwap(ON_Xform::IdentityTransformation, 1.0f);
-    MaxBeginNode(exporter->session, static_cast<const wchar_t*>(id), identity.data(), true);
+    MaxBeginNode(exporter->session, static_cast<const wchar_t*>(id), kIdentityMatrix.data(), true);
     for (const CRhinoObject* member : members) {
         Q7RhVisitor visitor(1, exporter->doc);
         visitor.meshCallback = exportMeshCallback(*exporter);

@@ -12,12 +12,6 @@ std::wstring exportNodeId(const ON_UUID& id)
     return std::wstring(static_cast<const wchar_t*>(text), text.Length());
 }
 
-namespace {
-
-const RendererMatrix kIdentity = xformToRendererMatrixNoSwap(ON_Xform::IdentityTransformation, 1.0f);
-
-} // namespace
-
 void Q7RhinoInstanceHandlerImpl::endExport()
 {
     for (const auto& [definitionId, entry] : instanceTemplates) {
@@ -41,7 +35,7 @@ void Q7RhinoInstanceHandlerImpl::exportInstanceDefinition(const CRhinoInstanceDe
         return;
 
     const std::wstring nodeId = exportNodeId(definitionId);
-    MaxBeginNode(exporter->session, nodeId.c_str(), kIdentity.data(), false);
+    MaxBeginNode(exporter->session, nodeId.c_str(), kIdentityMatrix.data(), false);
     ON_SimpleArray<const CRhinoObject*> objects;
     definition.GetObjects(objects);
     ON_BoundingBox box;
@@ -88,7 +82,7 @@ void Q7RhinoInstanceHandlerImpl::exportInstance(const CRhinoInstanceObject& inst
 
 void Q7RhinoInstanceHandlerImpl::exportInstanceNode(const CRhinoInstanceObject& instance)
 {
-    MaxBeginNode(exporter->session, exportNodeId(instance.Id()).c_str(), kIdentity.data(), true);
+    MaxBeginNode(exporter->session, exportNodeId(instance.Id()).c_str(), kIdentityMatrix.data(), true);
     Q7RhVisitor visitor(1, exporter->doc);
     visitor.meshCallback = exportMeshCallback(*exporter);
     visitor.visitInstance(&instance);

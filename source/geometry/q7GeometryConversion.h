@@ -8,6 +8,8 @@
 
 // 16 floats, column-major: entry 4c + r holds row r of column c.
 using RendererMatrix = std::array<float, 16>;
+// The identity: the placement of a node that adds none of its own.
+inline constexpr RendererMatrix kIdentityMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // Location (Y, X, Z) times the length factor, direction (Y, X, Z) snapped, up (Y, X, Z).
 using RendererCamera = std::array<float, 9>;
 

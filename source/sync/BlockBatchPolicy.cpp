@@ -28,8 +28,6 @@ namespace {
 
 constexpr double kShapeTolerance = 2.3283064365386963e-10; // 2^-32
 
-const float kIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 // GUID text, ASCII, as the renderer node id.
 std::wstring nodeName(const ON_UUID& id)
 {
@@ -50,7 +48,7 @@ public:
     OpenNode(void* linked, const std::wstring& id, bool flag)
         : session(linked), write(static_cast<SessionHandle>(linked))
     {
-        MaxBeginNode(static_cast<SessionHandle>(session), id.c_str(), kIdentityMatrix, flag);
+        MaxBeginNode(static_cast<SessionHandle>(session), id.c_str(), kIdentityMatrix.data(), flag);
     }
     ~OpenNode() { MaxEndNode(static_cast<SessionHandle>(session)); }
     OpenNode(const OpenNode&) = delete;

@@ -9,6 +9,7 @@
 #include "Q7RhVisitorV2.h"
 #include "SessionWriteLock.h"
 #include "common/q7TextConversion.h"
+#include "geometry/q7GeometryConversion.h"
 #include "logging/q7LogFormatters.h"
 #include "logging/q7Logging.h"
 #include "progress/ProgressCallback.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr size_t kBucketCapacity = 100;
-
-const float kIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // The object's live top group, else its layer.
 ON_UUID bucketKey(const CRhinoDoc& doc, const CRhinoObject& object)
@@ -135,7 +134,7 @@ void DynamicBatchPolicy::exportBucketTask(unsigned int serial, Bucket& bucket)
         // A bucket whose objects are all gone still sends its node, empty. Nothing else is sent
         // into the session while the node is open.
         SessionWriteLock write(s);
-        MaxBeginNode(s, bucket.nodeName.c_str(), kIdentityMatrix, true);
+        MaxBeginNode(s, bucket.nodeName.c_str(), kIdentityMatrix.data(), true);
         open = true;
         for (MeshEntry& entry : entries)
             builder->sendMesh(*entry.object, entry.mesh, entry.material.material);

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr RendererMatrix kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 ON_Xform rotationZ90()
 {
     ON_Xform m = ON_Xform::IdentityTransformation;
@@ -22,8 +20,8 @@ ON_Xform rotationZ90()
 
 TEST(RendererMatrix, SwapsAxesAndScalesOnlyTheTranslation)
 {
-    EXPECT_EQ(xformToRendererMatrix(ON_Xform::IdentityTransformation, 100.0f), kIdentity);
-    EXPECT_EQ(xformToRendererMatrixNoSwap(ON_Xform::IdentityTransformation, 100.0f), kIdentity);
+    EXPECT_EQ(xformToRendererMatrix(ON_Xform::IdentityTransformation, 100.0f), kIdentityMatrix);
+    EXPECT_EQ(xformToRendererMatrixNoSwap(ON_Xform::IdentityTransformation, 100.0f), kIdentityMatrix);
 
     const ON_Xform move = ON_Xform::TranslationTransformation(1, 2, 3);
     const RendererMatrix swapped = xformToRendererMatrix(move, 100.0f);
