@@ -45,15 +45,10 @@ Q7Client::Q7BusyDialog::~Q7BusyDialog() = default;
 
 int Q7Client::Q7BusyDialog::fillDialogTemplate(DLGTEMPLATE* dialogTemplate)
 {
+    const int result = Q7CWxDialog::fillDialogTemplate(dialogTemplate);
     // A caption without a system menu: the user cannot close the wait.
-    dialogTemplate->style = WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME;
-    dialogTemplate->dwExtendedStyle = 0;
-    dialogTemplate->cdit = 0;
-    dialogTemplate->x = 34;
-    dialogTemplate->y = 22;
-    dialogTemplate->cx = 500;
-    dialogTemplate->cy = 500;
-    return 0;
+    dialogTemplate->style &= ~WS_SYSMENU;
+    return result;
 }
 
 LRESULT Q7Client::Q7BusyDialog::onRendererReady(WPARAM, LPARAM)
