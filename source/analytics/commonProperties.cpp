@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "analytics/Q7ReporterGA.h"
+#include "common/q7PlugInIdentity.h"
 #include "logging/q7LogFormatters.h"
-#include "plugin/Q7TidelinkPlugin.h"
 #include "rhinoSdk.h"
 #include "sync/rendererQueries.h"
 

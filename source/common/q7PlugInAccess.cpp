@@ -1,20 +1,20 @@
 #include "q7PlugInAccess.h"
 
 #include "common/stdpaths.h"
-#include "plugin/Q7TidelinkPlugin.h"
+#include "rhinoSdkPlugIn.h"
 
 namespace {
-CQ7TidelinkPlugIn* thePlugIn = nullptr;
+CRhinoPlugIn* thePlugIn = nullptr;
 }
 
-void setPlugInInstance(CQ7TidelinkPlugIn* plugIn) { thePlugIn = plugIn; }
+void setPlugInInstance(CRhinoPlugIn* plugIn) { thePlugIn = plugIn; }
 
-CQ7TidelinkPlugIn* plugInInstance() { return thePlugIn; }
+CRhinoPlugIn* plugInInstance() { return thePlugIn; }
 
 std::wstring getPlugInFolderPath()
 {
     // No folder before the plug-in object is set, as for a plug-in Rhino does not know.
-    const CQ7TidelinkPlugIn* plugIn = plugInInstance();
+    const CRhinoPlugIn* plugIn = plugInInstance();
     if (!plugIn)
         return {};
     ON_wString folder;

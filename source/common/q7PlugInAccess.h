@@ -4,10 +4,10 @@
 
 #include <string>
 
-class CQ7TidelinkPlugIn;
+class CRhinoPlugIn;
 
-void setPlugInInstance(CQ7TidelinkPlugIn* plugIn);
-CQ7TidelinkPlugIn* plugInInstance();
+void setPlugInInstance(CRhinoPlugIn* plugIn);
+CRhinoPlugIn* plugInInstance();
 
 // The folder of the plug-in file, as the host reports it.
 std::wstring getPlugInFolderPath();

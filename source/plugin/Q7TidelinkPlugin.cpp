@@ -12,6 +12,7 @@
 #include "analytics/ravelin.h"
 #include "common/q7CommandLine.h"
 #include "common/q7PlugInAccess.h"
+#include "common/q7PlugInIdentity.h"
 #include "common/q7TextConversion.h"
 #include "common/stdpaths.h"
 #include "logging/q7LogFormatters.h"
@@ -19,11 +20,6 @@
 #include "sync/rendererQueries.h"
 #include "ui/UiText.h"
 #include "update/q7UpdateCheck.h"
-
-const wchar_t* const kPlugInName = L"Q7 Tidelink for Rhino";
-const wchar_t* const kPlugInIdText = L"e0d5e210-02f6-4ee9-a2b0-1675e225d958";
-const char* const kPlugInVersion = "1.1.3.0016";
-const char* const kEditionTag = "usa";
 
 namespace {
 
@@ -51,14 +47,6 @@ const wchar_t* CQ7TidelinkPlugIn::PlugInVersion() const { return m_version; }
 
 CRhinoPlugIn::plug_in_load_time CQ7TidelinkPlugIn::PlugInLoadTime() { return load_plug_in_at_startup; }
 
-ON_wString CQ7TidelinkPlugIn::aboutLine() const
-{
-    const std::wstring stamp = wideFromMultiByte(CP_THREAD_ACP, kBuildStamp, -1);
-    ON_wString line;
-    line.Format(L"%s %s (%s) %s\n", PlugInName(), PlugInVersion(), stamp.c_str(), L"");
-    return line;
-}
-
 BOOL CQ7TidelinkPlugIn::OnLoadPlugIn()
 {
     setPlugInInstance(this);
@@ -84,7 +72,7 @@ BOOL CQ7TidelinkPlugIn::OnLoadPlugIn()
     // Waits at most the request's 2000 ms for the answer.
     requestUpdateInfo();
 
-    RhinoApp().Print(static_cast<const wchar_t*>(aboutLine()));
+    RhinoApp().Print(plugInAboutLine().c_str());
 
     // Held for the rest of the process; never tested, never closed.
     CreateMutexW(nullptr, FALSE, kMutexName);

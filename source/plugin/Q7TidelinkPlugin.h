@@ -4,13 +4,6 @@
 
 #include "rhinoSdk.h"
 
-// Name, id, version, edition tag and build stamp of the plug-in.
-extern const wchar_t* const kPlugInName;
-extern const wchar_t* const kPlugInIdText;
-extern const char* const kPlugInVersion;
-extern const char* const kEditionTag;
-extern const char* const kBuildStamp;
-
 class CQ7TidelinkPlugIn : public CRhinoUtilityPlugIn {
 public:
     CQ7TidelinkPlugIn();
@@ -22,9 +15,6 @@ public:
     BOOL OnLoadPlugIn() override;
     void OnUnloadPlugIn() override;
     plug_in_load_time PlugInLoadTime() override;
-
-    // "<name> <version> (<build stamp>) \n", the line printed at load and by the Version command.
-    ON_wString aboutLine() const;
 
 private:
     ON_wString m_version;

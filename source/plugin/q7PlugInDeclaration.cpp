@@ -1,5 +1,5 @@
 // The declaration Rhino reads from the plug-in file before it loads it.
-#include "Q7TidelinkPlugin.h"
+#include "common/q7PlugInIdentity.h"
 
 #define Q7_DECLARATION extern "C" __attribute__((visibility("default")))
 

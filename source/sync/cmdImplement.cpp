@@ -9,14 +9,13 @@
 #include "SessionWriteLock.h"
 #include "SyncModeLock.h"
 #include "analytics/Q7ReporterPair.h"
-#include "common/q7PlugInAccess.h"
+#include "common/q7PlugInIdentity.h"
 #include "connectRenderer.h"
 #include "connectResult.h"
 #include "geometry/q7LengthUnit.h"
 #include "lights.h"
 #include "logging/q7Logging.h"
 #include "namedViews.h"
-#include "plugin/Q7TidelinkPlugin.h"
 #include "q7RhExporterBatch.h"
 #include "q7RhViewModifiedHandler.h"
 #include "rendererQueries.h"
@@ -109,7 +108,7 @@ bool SyncController::stopOnFailure(const char* failure, Work&& work)
     }
 }
 
-void SyncController::printVersion() { RhinoApp().Print(static_cast<const wchar_t*>(plugInInstance()->aboutLine())); }
+void SyncController::printVersion() { RhinoApp().Print(plugInAboutLine().c_str()); }
 
 bool SyncController::start(CRhinoDoc* document)
 {

@@ -9,9 +9,9 @@
 
 #include "analytics/Q7ReporterGA.h"
 #include "common/q7CommandLine.h"
+#include "common/q7PlugInIdentity.h"
 #include "common/q7TextConversion.h"
 #include "logging/q7Logging.h"
-#include "plugin/Q7TidelinkPlugin.h"
 #include "rhinoSdk.h"
 #include "sync/rendererQueries.h"
 #include "ui/UiText.h"
