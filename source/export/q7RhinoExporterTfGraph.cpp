@@ -38,6 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using TfNode = Q7RhinoExporterTf::TfNode;
+using Model = Q7RhinoExporterTf::Q7RhinoExporterSub;
 
 // The working folder beside the target: the target's stem directly followed by the local time.
 // Made here and only here, so the export never works in (nor removes) a folder it did not make:
@@ -94,17 +95,39 @@ void appendModel(TfNode& node, std::shared_ptr<GroupNode> model)
     node.models.push_back(std::move(model));
 }
 
-void beginMerged(Q7RhinoExporterTf::Q7RhinoExporterMerged& merged)
+void beginModel(Model& model)
 {
-    ExportStart(merged.session);
-    merged.instanceHandler->beginExport();
+    ExportStart(model.session);
+    model.instanceHandler->beginExport();
 }
 
-void endMerged(Q7RhinoExporterTf::Q7RhinoExporterMerged& merged, const std::wstring& modelDir)
+void endModel(Model& model, const std::wstring& modelDir)
 {
-    merged.instanceHandler->endExport();
-    ExportEnd(merged.session);
-    merged.writeModelFiles(modelDir, ON_CreateId());
+    model.instanceHandler->endExport();
+    ExportEnd(model.session);
+    model.writeModelFiles(modelDir, ON_CreateId());
+}
+
+// The item as a model of its own in dir, entered in the node: `exportItem` fills the model, `place`
+// may set the entry's placement from the finished model.
+template <typename ExportItem, typename Place>
+void addOwnModel(CRhinoDoc* doc, TfNode& node, const std::wstring& dir, const ON_UUID& id, const ON_wString& name,
+                 ExportItem exportItem, Place place)
+{
+    Model model(doc, dir);
+    beginModel(model);
+    exportItem(model);
+    endModel(model, dir);
+    auto entry = modelEntry(id, name, node, model.box);
+    place(model, *entry);
+    appendModel(node, std::move(entry));
+}
+
+template <typename ExportItem>
+void addOwnModel(CRhinoDoc* doc, TfNode& node, const std::wstring& dir, const ON_UUID& id, const ON_wString& name,
+                 ExportItem exportItem)
+{
+    addOwnModel(doc, node, dir, id, name, std::move(exportItem), [](Model&, GroupNode&) {});
 }
 
 } // namespace
@@ -134,11 +157,11 @@ std::shared_ptr<TfNode> Q7RhinoExporterTf::tfNodeForLayer(const CRhinoLayer& lay
     TfNode* self = node.get();
     node->tail = node->taskflow.emplace([self] {
         if (self->merged)
-            beginMerged(*self->merged);
+            beginModel(*self->merged);
     });
     node->end = node->taskflow.emplace([self] {
         if (self->merged) {
-            endMerged(*self->merged, self->modelDir);
+            endModel(*self->merged, self->modelDir);
             self->group->box = self->merged->box;
         } else {
             for (const auto& model : self->models)
@@ -188,14 +211,8 @@ void Q7RhinoExporterTf::addObjectTask(const CRhinoObject& object)
             progress->advance(1);
         },
         [this, item, node, dir] {
-            Q7RhinoExporterSub model(doc, dir);
-            ExportStart(model.session);
-            model.instanceHandler->beginExport();
-            model.exportObject(*item);
-            model.instanceHandler->endExport();
-            ExportEnd(model.session);
-            model.writeModelFiles(dir, ON_CreateId());
-            appendModel(*node, modelEntry(item->Attributes().m_uuid, item->Attributes().m_name, *node, model.box));
+            addOwnModel(doc, *node, dir, item->Attributes().m_uuid, item->Attributes().m_name,
+                        [item](Model& model) { model.exportObject(*item); });
             progress->advance(1);
         });
 }
@@ -212,21 +229,18 @@ void Q7RhinoExporterTf::addInstanceTask(const CRhinoInstanceObject& instance)
             progress->advance(1);
         },
         [this, item, node, dir] {
-            Q7RhinoExporterSub model(doc, dir);
-            ExportStart(model.session);
-            model.instanceHandler->beginExport();
-            model.exportInstance(*item);
-            model.instanceHandler->endExport();
-            ExportEnd(model.session);
-            const ON_Xform placement = model.instanceHandler->instanceXform(*item);
-            model.writeModelFiles(dir, ON_CreateId());
-            auto entry = modelEntry(item->Attributes().m_uuid, item->Attributes().m_name, *node, model.box);
-            entry->autoAlignToWorld = false;
-            const InstanceTransform t = decomposeInstanceXform(placement, model.unitScaleToCm());
-            std::copy(std::begin(t.translation), std::end(t.translation), entry->translation);
-            std::copy(std::begin(t.rotation), std::end(t.rotation), entry->rotation);
-            std::copy(std::begin(t.scale3D), std::end(t.scale3D), entry->scale3D);
-            appendModel(*node, std::move(entry));
+            addOwnModel(
+                doc, *node, dir, item->Attributes().m_uuid, item->Attributes().m_name,
+                [item](Model& model) { model.exportInstance(*item); },
+                [item](Model& model, GroupNode& entry) {
+                    // The model stands where the instance places it, not where its box lies.
+                    entry.autoAlignToWorld = false;
+                    const InstanceTransform t =
+                        decomposeInstanceXform(model.instanceHandler->instanceXform(*item), model.unitScaleToCm());
+                    std::copy(std::begin(t.translation), std::end(t.translation), entry.translation);
+                    std::copy(std::begin(t.rotation), std::end(t.rotation), entry.rotation);
+                    std::copy(std::begin(t.scale3D), std::end(t.scale3D), entry.scale3D);
+                });
             progress->advance(1);
         });
 }
@@ -250,14 +264,7 @@ void Q7RhinoExporterTf::addGroupTask(const CRhinoGroup& group)
             progress->advance(count);
         },
         [this, item, node, dir, count] {
-            Q7RhinoExporterSub model(doc, dir);
-            ExportStart(model.session);
-            model.instanceHandler->beginExport();
-            model.exportGroup(*item);
-            model.instanceHandler->endExport();
-            ExportEnd(model.session);
-            model.writeModelFiles(dir, ON_CreateId());
-            appendModel(*node, modelEntry(item->Id(), item->Name(), *node, model.box));
+            addOwnModel(doc, *node, dir, item->Id(), item->Name(), [item](Model& model) { model.exportGroup(*item); });
             progress->advance(count);
         });
 }
@@ -284,9 +291,9 @@ void Q7RhinoExporterTf::exportToQ7a(const ExportOptions& options)
     if (options.mergeObjects && options.groupLevel == 0) {
         root->modelDir = workingDir;
         root->merged = std::make_shared<Q7RhinoExporterMerged>(doc, root->modelDir);
-        root->tail = root->taskflow.emplace([rootNode] { beginMerged(*rootNode->merged); });
+        root->tail = root->taskflow.emplace([rootNode] { beginModel(*rootNode->merged); });
         root->end = root->taskflow.emplace([rootNode] {
-            endMerged(*rootNode->merged, rootNode->modelDir);
+            endModel(*rootNode->merged, rootNode->modelDir);
             rootNode->group->box = rootNode->merged->box;
             rootNode->group->setTranslationFromBox();
         });
