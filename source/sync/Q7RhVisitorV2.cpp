@@ -5,15 +5,10 @@
 #include "logging/q7LogFormatters.h"
 #include "logging/q7Logging.h"
 #include "rhinoSdkApp.h"
-#include "rhinoSdkDisplayAttrsMgr.h"
 #include "rhinoSdkDoc.h"
 #include "rhinoSdkInstanceDefinition.h"
 #include "rhinoSdkInstanceObject.h"
 #include "rhinoSdkObject.h"
-#if Q7_RHINO_VERSION < 8
-#include "RhRdkCustomRenderMeshManager.h"
-#include "customRenderMeshes.h"
-#endif
 #include "sceneWalking.h"
 
 Q7RhVisitorV2::Q7RhVisitorV2(int type, CRhinoDoc* document)
@@ -64,60 +59,22 @@ void Q7RhVisitorV2::visitInstanceDefinition(const CRhinoInstanceDefinition* defi
 
 void Q7RhVisitorV2::visitObject(const CRhinoObject* object)
 {
-    const CDisplayPipelineAttributes* attributes =
-        CRhinoDisplayAttrsMgr::FindDisplayAttrs(ON_StandardDisplayModeId::Rendered);
-#if Q7_RHINO_VERSION >= 8
     // Custom render-mesh providers know block instances only, outermost first.
     ON_SimpleArray<const CRhinoInstanceObject*> instances;
     for (const AncestryItem& item : ancestry) {
         if (item.index() == 0)
             instances.Append(std::get<0>(item));
     }
-    const CRhRdkObjectAncestry objectAncestry(instances);
-
-    const auto type = static_cast<ON::mesh_type>(meshType);
-    if (!object->HasCustomRenderMeshes(type, nullptr, 0, nullptr, nullptr)) {
+    // The wrapper shares the mesh, so it stays valid while the entry waits to be sent.
+    const bool custom = sceneWalking::visitCustomRenderMeshes(
+        doc, *object, static_cast<ON::mesh_type>(meshType), instances, transforms,
+        [this](const CRhinoObject& owner, std::shared_ptr<const ON_Mesh> mesh, const CRhRdkMaterial* given,
+               const ON_Xform& world) {
+            const CRhRdkMaterial* material = resolveMaterial(owner, given);
+            meshCallback(owner, ON_MeshWrapper(std::move(mesh)), MaterialIdentifier::of(material), world);
+        });
+    if (!custom)
         visitMesh(object);
-        return;
-    }
-    const auto meshes = object->RenderMeshes(type, nullptr, objectAncestry, 0, nullptr, attributes, nullptr);
-    if (!meshes || meshes->IsEmpty()) {
-        visitMesh(object);
-        return;
-    }
-    auto it = meshes->Iterator();
-    while (const auto* instance = it.Next()) {
-        const CRhinoObject* owner = doc ? doc->LookupObject(instance->ObjectId()) : nullptr;
-        if (!owner)
-            continue;
-        const CRhRdkMaterial* material = resolveMaterial(*owner, instance->Material());
-        std::shared_ptr<const ON_Mesh> mesh = instance->Mesh();
-        if (!mesh)
-            continue;
-        const ON_Xform world = sceneWalking::product(transforms) * instance->InstanceTransform();
-        meshCallback(*owner, ON_MeshWrapper(std::move(mesh)), MaterialIdentifier::of(material), world);
-    }
-#else
-    // The manager fills a set of the object's meshes; an owner it does not know is skipped, and a
-    // mesh without a material of its own takes its owner's. The wrapper shares the set, so the
-    // borrowed mesh stays valid while the entry waits to be sent.
-    const std::shared_ptr<const IRhRdkCustomRenderMeshes> meshes = customRenderMeshes::of(doc, *object, attributes);
-    if (!meshes) {
-        visitMesh(object);
-        return;
-    }
-    for (int i = 0; i < meshes->Count(); ++i) {
-        const CRhinoObject* owner = meshes->Owner(i);
-        const ON_Mesh* mesh = meshes->Mesh(i);
-        if (!owner || !mesh)
-            continue;
-        const CRhRdkMaterial* given = meshes->Material(i);
-        const CRhRdkMaterial* material = resolveMaterial(*owner, given ? given : sceneWalking::objectMaterial(*owner));
-        const ON_Xform world = sceneWalking::product(transforms) * meshes->InstanceTransform(i);
-        meshCallback(*owner, ON_MeshWrapper(std::shared_ptr<const ON_Mesh>(meshes, mesh)),
-                     MaterialIdentifier::of(material), world);
-    }
-#endif
 }
 
 void Q7RhVisitorV2::getMeshes(const CRhinoObject* object)

@@ -1,10 +1,12 @@
 #include "sceneWalking.h"
 
 #include "rhinoSdkApp.h"
+#include "rhinoSdkDisplayAttrsMgr.h"
 #include "rhinoSdkDoc.h"
 #include "rhinoSdkLayer.h"
 #include "rhinoSdkObject.h"
 #if Q7_RHINO_VERSION < 8
+#include "RhRdkCustomRenderMeshManager.h"
 #include "customRenderMeshes.h"
 #endif
 
@@ -46,6 +48,52 @@ bool hasCustomRenderMeshes(const CRhinoDoc* doc, const CRhinoObject& object, ON:
     (void)meshType;
     return customRenderMeshes::has(doc, object);
 #endif
+}
+
+bool visitCustomRenderMeshes(const CRhinoDoc* doc, const CRhinoObject& object, ON::mesh_type meshType,
+                             const ON_SimpleArray<const CRhinoInstanceObject*>& instances,
+                             const std::deque<ON_Xform>& transforms, const CustomRenderMeshVisit& visit)
+{
+    const CDisplayPipelineAttributes* attributes =
+        CRhinoDisplayAttrsMgr::FindDisplayAttrs(ON_StandardDisplayModeId::Rendered);
+#if Q7_RHINO_VERSION >= 8
+    if (!object.HasCustomRenderMeshes(meshType, nullptr, 0, nullptr, nullptr))
+        return false;
+    const CRhRdkObjectAncestry ancestry(instances);
+    const auto meshes = object.RenderMeshes(meshType, nullptr, ancestry, 0, nullptr, attributes, nullptr);
+    if (!meshes || meshes->IsEmpty())
+        return false;
+    const ON_Xform outer = product(transforms);
+    auto it = meshes->Iterator();
+    while (const auto* instance = it.Next()) {
+        const CRhinoObject* owner = doc ? doc->LookupObject(instance->ObjectId()) : nullptr;
+        if (!owner)
+            continue;
+        std::shared_ptr<const ON_Mesh> mesh = instance->Mesh();
+        if (!mesh)
+            continue;
+        visit(*owner, std::move(mesh), instance->Material(), outer * instance->InstanceTransform());
+    }
+#else
+    // The manager knows render meshes only and answers for a viewport, not for the enclosing
+    // instances. It fills a set of the object's meshes; each mesh handed on shares the set.
+    (void)meshType;
+    (void)instances;
+    const std::shared_ptr<const IRhRdkCustomRenderMeshes> meshes = customRenderMeshes::of(doc, object, attributes);
+    if (!meshes)
+        return false;
+    const ON_Xform outer = product(transforms);
+    for (int i = 0; i < meshes->Count(); ++i) {
+        const CRhinoObject* owner = meshes->Owner(i);
+        const ON_Mesh* mesh = meshes->Mesh(i);
+        if (!owner || !mesh)
+            continue;
+        const CRhRdkMaterial* given = meshes->Material(i);
+        visit(*owner, std::shared_ptr<const ON_Mesh>(meshes, mesh), given ? given : objectMaterial(*owner),
+              outer * meshes->InstanceTransform(i));
+    }
+#endif
+    return true;
 }
 
 bool passesMemberFilter(const CRhinoObject& member)

@@ -4,10 +4,13 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <memory>
 
 #include "opennurbs.h"
 
 class CRhinoDoc;
+class CRhinoInstanceObject;
 class CRhinoObject;
 class CRhRdkMaterial;
 
@@ -31,6 +34,19 @@ void obtainMeshes(const CRhinoObject& object, ON::mesh_type meshType, ON_SimpleA
 // Rhino 7 and 6 the custom render mesh manager for the active view. Decides whether a nested
 // block instance is walked into or visited as an object.
 bool hasCustomRenderMeshes(const CRhinoDoc* doc, const CRhinoObject& object, ON::mesh_type meshType);
+
+// Hands each custom render mesh of the object to `visit`: its owner, the mesh (the pointer keeps
+// the provider's mesh alive), the material the provider gives (null: none; the Rhino 7 and 6
+// builds give the owner's object material then) and its world placement, the product of
+// `transforms` and the mesh's own placement. Meshes whose owner the document does not know, and
+// entries without a mesh, are skipped. `instances` are the enclosing block instances, outermost
+// first, for the providers of Rhino 8. False when no provider makes meshes for the object: the
+// walker then visits the object's own meshes.
+using CustomRenderMeshVisit = std::function<void(const CRhinoObject& owner, std::shared_ptr<const ON_Mesh> mesh,
+                                                 const CRhRdkMaterial* material, const ON_Xform& world)>;
+bool visitCustomRenderMeshes(const CRhinoDoc* doc, const CRhinoObject& object, ON::mesh_type meshType,
+                             const ON_SimpleArray<const CRhinoInstanceObject*>& instances,
+                             const std::deque<ON_Xform>& transforms, const CustomRenderMeshVisit& visit);
 
 // A definition member is walked when its layer is visible and shown in the model, and the
 // object and its attributes are visible.

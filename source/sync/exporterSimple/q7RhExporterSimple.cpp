@@ -4,15 +4,10 @@
 #include "logging/q7LogFormatters.h"
 #include "logging/q7Logging.h"
 #include "rhinoSdkApp.h"
-#include "rhinoSdkDisplayAttrsMgr.h"
 #include "rhinoSdkDoc.h"
 #include "rhinoSdkInstanceDefinition.h"
 #include "rhinoSdkInstanceObject.h"
 #include "rhinoSdkObject.h"
-#if Q7_RHINO_VERSION < 8
-#include "RhRdkCustomRenderMeshManager.h"
-#include "sync/customRenderMeshes.h"
-#endif
 #include "sync/sceneWalking.h"
 
 Q7RhVisitor::Q7RhVisitor(int type, CRhinoDoc* document)
@@ -61,56 +56,16 @@ void Q7RhVisitor::visitInstanceDefinition(const CRhinoInstanceDefinition* defini
 
 void Q7RhVisitor::visitObject(const CRhinoObject* object)
 {
-    const CDisplayPipelineAttributes* attributes =
-        CRhinoDisplayAttrsMgr::FindDisplayAttrs(ON_StandardDisplayModeId::Rendered);
-#if Q7_RHINO_VERSION >= 8
     ON_SimpleArray<const CRhinoInstanceObject*> instances;
     for (const CRhinoInstanceObject* instance : ancestry)
         instances.Append(instance);
-    const CRhRdkObjectAncestry objectAncestry(instances);
-
-    const auto type = static_cast<ON::mesh_type>(meshType);
-    if (!object->HasCustomRenderMeshes(type, nullptr, 0, nullptr, nullptr)) {
+    // The mesh lives through the call.
+    const bool custom = sceneWalking::visitCustomRenderMeshes(
+        doc, *object, static_cast<ON::mesh_type>(meshType), instances, transforms,
+        [this](const CRhinoObject& owner, std::shared_ptr<const ON_Mesh> mesh, const CRhRdkMaterial* given,
+               const ON_Xform& world) { meshCallback(owner, *mesh, resolveMaterial(owner, given), world); });
+    if (!custom)
         visitMesh(object);
-        return;
-    }
-    const auto meshes = object->RenderMeshes(type, nullptr, objectAncestry, 0, nullptr, attributes, nullptr);
-    if (!meshes || meshes->IsEmpty()) {
-        visitMesh(object);
-        return;
-    }
-    auto it = meshes->Iterator();
-    while (const auto* instance = it.Next()) {
-        const CRhinoObject* owner = doc ? doc->LookupObject(instance->ObjectId()) : nullptr;
-        if (!owner)
-            continue;
-        // The provider shares the mesh: keep it alive through the call.
-        const std::shared_ptr<const ON_Mesh> mesh = instance->Mesh();
-        if (!mesh)
-            continue;
-        const CRhRdkMaterial* material = resolveMaterial(*owner, instance->Material());
-        const ON_Xform world = sceneWalking::product(transforms) * instance->InstanceTransform();
-        meshCallback(*owner, *mesh, material, world);
-    }
-#else
-    // The manager fills a set of the object's meshes, which lives through the callbacks; an owner
-    // it does not know is skipped, and a mesh without a material of its own takes its owner's.
-    const std::shared_ptr<const IRhRdkCustomRenderMeshes> meshes = customRenderMeshes::of(doc, *object, attributes);
-    if (!meshes) {
-        visitMesh(object);
-        return;
-    }
-    for (int i = 0; i < meshes->Count(); ++i) {
-        const CRhinoObject* owner = meshes->Owner(i);
-        const ON_Mesh* mesh = meshes->Mesh(i);
-        if (!owner || !mesh)
-            continue;
-        const CRhRdkMaterial* given = meshes->Material(i);
-        const CRhRdkMaterial* material = resolveMaterial(*owner, given ? given : sceneWalking::objectMaterial(*owner));
-        const ON_Xform world = sceneWalking::product(transforms) * meshes->InstanceTransform(i);
-        meshCallback(*owner, *mesh, material, world);
-    }
-#endif
 }
 
 void Q7RhVisitor::getMeshes(const CRhinoObject* object)
