@@ -52,7 +52,7 @@ TEST_P(ObjectNodeUnits, HoldsTheSplitQuadsInCentimetresWithoutAxisSwap)
     const UnitCase& c = GetParam();
     build.units(c.units).mesh(L"box", unitCube());
     const CRhinoObject& box = build.object(L"box");
-    LogCapture log;
+    q7test::LogCapture log;
 
     auto model = startModel<Sub>(doc, dir / "m");
     EXPECT_EQ(model->unitScaleToCm(), c.scale);

@@ -165,7 +165,7 @@ TEST_F(MtlHandlerTest, TexturesOfOneNameAreKeptEachUnderANameOfItsOwn)
         materials.push_back(material(c.material, c.source));
         used.push_back(materials.back().get());
     }
-    LogCapture log;
+    q7test::LogCapture log;
     const WrittenModel model = exportMeshes(dir / "m", used);
 
     ASSERT_EQ(model.materials.materials.size(), std::size(cases));
@@ -244,7 +244,7 @@ TEST_F(MtlHandlerTest, OnlyRegularImageFilesArePacked)
         materials.push_back(material(L"M", source));
         used.push_back(materials.back().get());
     }
-    LogCapture log;
+    q7test::LogCapture log;
     exportMeshes(dir / "m", used);
 
     for (const Case& c : cases) {
@@ -259,7 +259,7 @@ TEST_F(MtlHandlerTest, OnlyRegularImageFilesArePacked)
 TEST_F(MtlHandlerTest, ATextureThatCannotBeFoundIsLeftOutWithAWarning)
 {
     const auto lost = material(L"Lost", dir / "missing.png");
-    LogCapture log;
+    q7test::LogCapture log;
     const WrittenModel model = exportMeshes(dir / "m", {lost.get()});
     EXPECT_FALSE(fs::exists(dir / "m" / "textures"));
     EXPECT_TRUE(log.contains("[warning] Texture " + utf8(dir / "missing.png") + " cannot be read and is left out"));
@@ -271,7 +271,7 @@ TEST_F(MtlHandlerTest, ATextureFolderThatCannotBeMadeCopiesNothing)
     std::ofstream(dir / "blocked") << "a file where the model folder would be";
     const auto stone = material(L"Stone", dir / "stone.png");
     auto model = startModel<Sub>(doc, dir / "blocked");
-    LogCapture log;
+    q7test::LogCapture log;
     MaxBeginNode(model->session, L"node", kIdentity, true);
     ON_Mesh mesh = litTriangle();
     model->addMeshXform(build.object(L"object"), mesh, stone.get(), ON_Xform::IdentityTransformation);

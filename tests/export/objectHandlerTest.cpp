@@ -178,7 +178,7 @@ TEST_F(ObjectHandlerTest, PositionsAreTransformedThenScaledToCentimetres)
 TEST_F(ObjectHandlerTest, MissingNormalsAreComputedWithAWarning)
 {
     build.units(ON_UnitSystem::Meters).mesh(L"object", triangle());
-    LogCapture log;
+    q7test::LogCapture log;
     const q7wire::MeshData mesh = send(triangle(), nullptr, ON_Xform::IdentityTransformation);
     ASSERT_EQ(mesh.normals.size(), 9u);
     EXPECT_FLOAT_EQ(std::fabs(mesh.normals[2]), 1.0f);

@@ -27,7 +27,7 @@ TEST(MakeDirExists, WarnsWhenTheFolderCannotBeMade)
 {
     TempDir dir;
     std::ofstream(dir / "file.txt") << "x";
-    LogCapture log;
+    q7test::LogCapture log;
 
     EXPECT_FALSE(stdpaths::makeDirExists(dir / "file.txt" / "below"));
     EXPECT_TRUE(log.contains("[warning] Failed to create directory: " + (dir / "file.txt" / "below").string() + ". "));

@@ -35,6 +35,7 @@ public:
                 out.push_back(line);
         return out;
     }
+    bool contains(const std::string& text) const { return !linesWith(text).empty(); }
 
 private:
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink;
