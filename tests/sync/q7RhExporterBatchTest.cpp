@@ -5,13 +5,11 @@
 
 #include "SyncSessionTest.h"
 
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <glib.h>
@@ -20,13 +18,13 @@
 #include "BuildVersion.h"
 #include "DocumentBuilder.h"
 #include "LogCapture.h"
+#include "PumpingFlush.h"
 #include "logging/q7LogFormatters.h"
 #include "RenderContentJson.h"
 #include "rhinoHost/DocumentEditor.h"
 #include "rhinoHost/RhinoHost.h"
 #include "rhinoSdk.h"
 #include "sync/Q7RhVisitorV2.h"
-#include "sync/SessionWriteLock.h"
 #include "sync/meshable.h"
 #include "sync/q7RhEventWatcher.h"
 #include "sync/q7RhExporterBatch.h"
@@ -387,33 +385,18 @@ TEST_F(ExporterBatch, EditsDuringAFlushGoOutAtTheNextTurn)
     start();
     const std::string L = layer(L"L");
 
-    // The worker cannot open its node while this thread holds the session: the flush keeps
-    // pumping until the timer below has made its edit.
-    std::atomic<bool> release{false};
-    std::atomic<bool> holding{false};
-    std::thread holder([&] {
-        SessionWriteLock write(session);
-        holding = true;
-        while (!release)
-            std::this_thread::yield();
-    });
-    while (!holding)
-        std::this_thread::yield();
-
     bool edited = false;
-    std::function<void()> editDuringFlush = [&] {
-        if (!batch->isFlushRunning()) {
-            Q7RhTimerUtil::setTimeout(1, editDuringFlush);
-            return;
-        }
-        edit.deleteObject(object(L"m2"));
-        edited = true;
-        release = true;
-    };
-    Q7RhTimerUtil::setTimeout(1, editDuringFlush);
-    move(L"m0");
-    idle();
-    holder.join();
+    actDuringPumpingFlush(
+        session, *batch,
+        [&](const std::function<void()>& release) {
+            edit.deleteObject(object(L"m2"));
+            edited = true;
+            release();
+        },
+        [&] {
+            move(L"m0");
+            idle();
+        });
     ASSERT_TRUE(edited);
     EXPECT_TRUE(batch->hasChanges()) << "the deletion waits for the next turn";
     EXPECT_EQ(nodes().at(L), 3u);
@@ -692,30 +675,15 @@ TEST_F(ExporterBatch, SeededRandomEditsEndWithTheRendererShowingTheDocument)
         // Edits during a flush need a flush that processes messages.
         if (chance(0.3) && batch->isIdleSyncActive() && shown && buildmeter::kPumpsMessages) {
             edit.transformObject(*shown, ON_Xform::TranslationTransformation(0, 0, 1));
-            // Held back by this holder, the worker keeps the flush pumping until the timer has
-            // made its edits.
-            std::atomic<bool> release{false}, holding{false};
-            std::thread holder([&] {
-                SessionWriteLock write(session);
-                holding = true;
-                while (!release)
-                    std::this_thread::yield();
-            });
-            while (!holding)
-                std::this_thread::yield();
-            std::function<void()> editDuringFlush = [&] {
-                if (!batch->isFlushRunning()) {
-                    Q7RhTimerUtil::setTimeout(1, editDuringFlush);
-                    return;
-                }
-                for (int k = 0; k < 3; ++k)
-                    edit1();
-                ++duringFlush;
-                release = true;
-            };
-            Q7RhTimerUtil::setTimeout(1, editDuringFlush);
-            idle();
-            holder.join();
+            actDuringPumpingFlush(
+                session, *batch,
+                [&](const std::function<void()>& release) {
+                    for (int k = 0; k < 3; ++k)
+                        edit1();
+                    ++duringFlush;
+                    release();
+                },
+                [&] { idle(); });
         } else {
             idle();
         }

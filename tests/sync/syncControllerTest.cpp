@@ -8,12 +8,10 @@
 #include "LinkedRendererTest.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BuildMeter.h"
@@ -23,6 +21,7 @@
 #include "RhRdkBasicMaterial.h"
 #include "RhRdkPlainMaterial.h"
 #include "RhRdkTexture.h"
+#include "PumpingFlush.h"
 #include "common/q7PlugInAccess.h"
 #include "geometry/q7LengthUnit.h"
 #include "logging/q7LogFormatters.h"
@@ -142,24 +141,10 @@ TEST_F(SyncControllerSession, StopWhileAFlushPumpsLetsTheFlushEndFirst)
         const uint64_t number = q7plugin::testing::sessionNumber(session);
         const Q7RhExporterBatch* batch = controller.batchExporter();
 
-        // The worker cannot open its node while this holder has the session, so the flush pumps.
-        std::atomic<bool> release{false}, holding{false};
-        std::thread holder([&] {
-            SessionWriteLock write(session);
-            holding = true;
-            while (!release)
-                std::this_thread::yield();
-        });
-        while (!holding)
-            std::this_thread::yield();
-
         bool stopped = false;
-        std::function<void()> stopDuringFlush = [&] {
-            if (!batch->isFlushRunning()) {
-                Q7RhTimerUtil::setTimeout(1, stopDuringFlush);
-                return;
-            }
-            release = true;
+        const auto stopDuringFlush = [&](const std::function<void()>& release) {
+            // The stop waits for the worker, which needs the session.
+            release();
             caller.stop();
             stopped = true;
             // Switched off, the exporter has waited for the worker; the session is still there.
@@ -170,11 +155,11 @@ TEST_F(SyncControllerSession, StopWhileAFlushPumpsLetsTheFlushEndFirst)
             });
             EXPECT_EQ(sent.back(), "MaxEndNode");
         };
-        Q7RhTimerUtil::setTimeout(1, stopDuringFlush);
-        q7plugin::testing::clearJournal();
-        editor.transformObject(builder.object(L"a"), ON_Xform::TranslationTransformation(0, 0, 1));
-        rhinohost::notifyIdle(0);
-        holder.join();
+        actDuringPumpingFlush(session, *batch, stopDuringFlush, [&] {
+            q7plugin::testing::clearJournal();
+            editor.transformObject(builder.object(L"a"), ON_Xform::TranslationTransformation(0, 0, 1));
+            rhinohost::notifyIdle(0);
+        });
 
         ASSERT_TRUE(stopped);
         EXPECT_FALSE(syncStateInstance().connected);
