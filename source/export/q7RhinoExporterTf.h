@@ -103,6 +103,10 @@ public:
     unsigned workerCount = 0;
 
 private:
-    template <typename Chained, typename OwnModel>
-    void addTask(TfNode& node, std::string item, Chained chained, OwnModel ownModel);
+    // The task of one item (named `item` in its errors) in the node's graph: `exportItem(model)`
+    // exports it into the node's merged model, or into a model of its own whose entry
+    // `place(model, entry)` places; either way the progress advances by count.
+    template <typename ExportItem, typename Place>
+    void addTask(TfNode& node, std::string item, const ON_UUID& id, const ON_wString& name, int count,
+                 ExportItem exportItem, Place place);
 };

@@ -109,10 +109,10 @@ void endModel(Model& model, const std::wstring& modelDir)
 }
 
 // The item as a model of its own in dir, entered in the node: `exportItem` fills the model, `place`
-// may set the entry's placement from the finished model.
+// sets the entry's placement from the finished model.
 template <typename ExportItem, typename Place>
 void addOwnModel(CRhinoDoc* doc, TfNode& node, const std::wstring& dir, const ON_UUID& id, const ON_wString& name,
-                 ExportItem exportItem, Place place)
+                 const ExportItem& exportItem, const Place& place)
 {
     Model model(doc, dir);
     beginModel(model);
@@ -123,12 +123,8 @@ void addOwnModel(CRhinoDoc* doc, TfNode& node, const std::wstring& dir, const ON
     appendModel(node, std::move(entry));
 }
 
-template <typename ExportItem>
-void addOwnModel(CRhinoDoc* doc, TfNode& node, const std::wstring& dir, const ON_UUID& id, const ON_wString& name,
-                 ExportItem exportItem)
-{
-    addOwnModel(doc, node, dir, id, name, std::move(exportItem), [](Model&, GroupNode&) {});
-}
+// A model keeps the placement its box gives it.
+void placeByBox(Model&, GroupNode&) {}
 
 } // namespace
 
@@ -181,67 +177,56 @@ std::shared_ptr<TfNode> Q7RhinoExporterTf::tfNodeForLayer(const CRhinoLayer& lay
     return node;
 }
 
-template <typename Chained, typename OwnModel>
-void Q7RhinoExporterTf::addTask(TfNode& node, std::string item, Chained chained, OwnModel ownModel)
+template <typename ExportItem, typename Place>
+void Q7RhinoExporterTf::addTask(TfNode& node, std::string item, const ON_UUID& id, const ON_wString& name, int count,
+                                ExportItem exportItem, Place place)
 {
+    // Tasks hold their node by plain pointer: the node owns its graph, and a task owning the node
+    // would keep both, and a merged model's session, alive for ever. The driver's tree outlives
+    // the run.
+    TfNode* self = &node;
     // Only a node with a merged model chains its items; an item that falls to a root without one
     // (a Rhino group outside the selected layers) becomes a model of its own there.
     if (node.merged) {
-        tf::Task task = node.taskflow.emplace(namedTask(std::move(item), std::move(chained)));
+        tf::Task task = node.taskflow.emplace(namedTask(std::move(item), [this, self, count, exportItem] {
+            exportItem(*self->merged);
+            progress->advance(count);
+        }));
         node.tail.precede(task);
         task.precede(node.end);
         node.tail = task;
         return;
     }
+    auto ownModel = [this, self, dir = modelDirFor(*this, id), id, name, count, exportItem, place] {
+        addOwnModel(doc, *self, dir, id, name, exportItem, place);
+        progress->advance(count);
+    };
     node.taskflow.emplace(namedTask(std::move(item), std::move(ownModel))).precede(node.end);
 }
 
 void Q7RhinoExporterTf::addObjectTask(const CRhinoObject& object)
 {
-    // Tasks hold their node by plain pointer: the node owns its graph, and a task owning the node
-    // would keep both, and a merged model's session, alive for ever. The driver's tree outlives
-    // the run.
-    TfNode* node = tfNodeForLayer(object.ObjectLayer()).get();
-    const std::wstring dir = modelDirFor(*this, object.Attributes().m_uuid);
-    const CRhinoObject* item = &object;
+    const ON_3dmObjectAttributes& attributes = object.Attributes();
     addTask(
-        *node, describe("object", object.Attributes().m_name, object.Attributes().m_uuid),
-        [this, item, node] {
-            node->merged->exportObject(*item);
-            progress->advance(1);
-        },
-        [this, item, node, dir] {
-            addOwnModel(doc, *node, dir, item->Attributes().m_uuid, item->Attributes().m_name,
-                        [item](Model& model) { model.exportObject(*item); });
-            progress->advance(1);
-        });
+        *tfNodeForLayer(object.ObjectLayer()), describe("object", attributes.m_name, attributes.m_uuid),
+        attributes.m_uuid, attributes.m_name, 1, [item = &object](Model& model) { model.exportObject(*item); },
+        placeByBox);
 }
 
 void Q7RhinoExporterTf::addInstanceTask(const CRhinoInstanceObject& instance)
 {
-    TfNode* node = tfNodeForLayer(instance.ObjectLayer()).get();
-    const std::wstring dir = modelDirFor(*this, instance.Attributes().m_uuid);
-    const CRhinoInstanceObject* item = &instance;
+    const ON_3dmObjectAttributes& attributes = instance.Attributes();
     addTask(
-        *node, describe("block instance", instance.Attributes().m_name, instance.Attributes().m_uuid),
-        [this, item, node] {
-            node->merged->exportInstance(*item);
-            progress->advance(1);
-        },
-        [this, item, node, dir] {
-            addOwnModel(
-                doc, *node, dir, item->Attributes().m_uuid, item->Attributes().m_name,
-                [item](Model& model) { model.exportInstance(*item); },
-                [item](Model& model, GroupNode& entry) {
-                    // The model stands where the instance places it, not where its box lies.
-                    entry.autoAlignToWorld = false;
-                    const InstanceTransform t =
-                        decomposeInstanceXform(model.instanceHandler->instanceXform(*item), model.unitScaleToCm());
-                    std::copy(std::begin(t.translation), std::end(t.translation), entry.translation);
-                    std::copy(std::begin(t.rotation), std::end(t.rotation), entry.rotation);
-                    std::copy(std::begin(t.scale3D), std::end(t.scale3D), entry.scale3D);
-                });
-            progress->advance(1);
+        *tfNodeForLayer(instance.ObjectLayer()), describe("block instance", attributes.m_name, attributes.m_uuid),
+        attributes.m_uuid, attributes.m_name, 1, [item = &instance](Model& model) { model.exportInstance(*item); },
+        [item = &instance](Model& model, GroupNode& entry) {
+            // The model stands where the instance places it, not where its box lies.
+            entry.autoAlignToWorld = false;
+            const InstanceTransform t =
+                decomposeInstanceXform(model.instanceHandler->instanceXform(*item), model.unitScaleToCm());
+            std::copy(std::begin(t.translation), std::end(t.translation), entry.translation);
+            std::copy(std::begin(t.rotation), std::end(t.rotation), entry.rotation);
+            std::copy(std::begin(t.scale3D), std::end(t.scale3D), entry.scale3D);
         });
 }
 
@@ -253,20 +238,8 @@ void Q7RhinoExporterTf::addGroupTask(const CRhinoGroup& group)
     appendVisibleObjects(members, visible);
     if (visible.Count() == 0)
         return;
-    TfNode* node = tfNodeForLayer(visible[0]->ObjectLayer()).get();
-    const std::wstring dir = modelDirFor(*this, group.Id());
-    const int count = visible.Count();
-    const CRhinoGroup* item = &group;
-    addTask(
-        *node, describe("group", group.Name(), group.Id()),
-        [this, item, node, count] {
-            node->merged->exportGroup(*item);
-            progress->advance(count);
-        },
-        [this, item, node, dir, count] {
-            addOwnModel(doc, *node, dir, item->Id(), item->Name(), [item](Model& model) { model.exportGroup(*item); });
-            progress->advance(count);
-        });
+    addTask(*tfNodeForLayer(visible[0]->ObjectLayer()), describe("group", group.Name(), group.Id()), group.Id(),
+            group.Name(), visible.Count(), [item = &group](Model& model) { model.exportGroup(*item); }, placeByBox);
 }
 
 void Q7RhinoExporterTf::exportToQ7a(const ExportOptions& options)
