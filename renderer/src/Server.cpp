@@ -311,8 +311,9 @@ void Server::serveStream(q7wire::SocketSource& source, const std::string& token)
             const auto session = in.value<uint64_t>("session");
             const auto count = in.value<uint32_t>("operation count");
             in.require(uint64_t{count} * 1, "operations");
+            q7wire::SmallMeshBlocks shared(header->length);
             for (uint32_t i = 0; i < count; ++i)
-                pending.add(session, q7wire::decodeStreamOp(in));
+                pending.add(session, q7wire::decodeStreamOp(in, &shared));
             if (in.remaining() != 0)
                 throw q7wire::WireError(fmt::format("wrong length: {} bytes left over after the operations", in.remaining()));
         } else if (header->type == q7wire::FrameType::Commit) {

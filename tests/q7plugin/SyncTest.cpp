@@ -3,8 +3,17 @@
 #include "IdentityMatrix.h"
 #include "LinkedRendererTest.h"
 
+#include "q7wire/Frames.h"
+#include "q7wire/Greeting.h"
+#include "q7wire/OpDecoder.h"
+#include "q7wire/SocketError.h"
+
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <optional>
+#include <poll.h>
 #include <thread>
 #include <vector>
 
@@ -31,9 +40,168 @@ json matrix(const float* m)
     return json(std::vector<float>(m, m + 16));
 }
 
+// A mesh stream peer that greets as the renderer does and keeps, frame by frame, what each Ops
+// frame carried: "B" a node begin, "M<vertices>" a mesh, "E" a node end, "D" a duplicate, "X" a
+// deletion.
+class StreamRecorder {
+public:
+    explicit StreamRecorder(uint16_t port) : listener_(q7wire::Socket::listenLoopback(port))
+    {
+        thread_ = std::thread([this] {
+            try {
+                serve();
+            } catch (const std::exception& e) {
+                std::lock_guard lock(mutex_);
+                error_ = e.what();
+                changed_.notify_all();
+            }
+        });
+    }
+    ~StreamRecorder()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    // The frames once `pieces` pieces have come, or what came within 10 s.
+    std::vector<std::vector<std::string>> frames(size_t pieces)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(10), [&] { return pieces_ >= pieces || !error_.empty(); });
+        EXPECT_EQ(error_, "");
+        return frames_;
+    }
+
+private:
+    static std::string name(const q7wire::StreamOp& op)
+    {
+        if (const auto* mesh = std::get_if<q7wire::MeshData>(&op))
+            return "M" + std::to_string(mesh->vertexCount);
+        if (std::holds_alternative<q7wire::NodeBeginOp>(op))
+            return "B";
+        if (std::holds_alternative<q7wire::NodeEndOp>(op))
+            return "E";
+        if (std::holds_alternative<q7wire::DuplicateOp>(op))
+            return "D";
+        if (std::holds_alternative<q7wire::DeleteOp>(op))
+            return "X";
+        return "N";
+    }
+    void serve()
+    {
+        pollfd p{listener_.fd(), POLLIN, 0};
+        while (::poll(&p, 1, 50) <= 0)
+            if (stop_)
+                return;
+        q7wire::Socket client = listener_.accept();
+        q7wire::SocketSource source(client, std::chrono::seconds(5));
+        const auto hello = q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
+        if (!q7wire::challengeClient(client, source, hello, q7test::userSecret(), std::chrono::seconds(5)))
+            throw std::runtime_error("the stream did not prove the secret");
+        q7wire::sendJsonFrame(client, q7wire::FrameType::HelloReply, {{"code", 0}, {"version", "2.7.0.15"}},
+                              std::chrono::seconds(5));
+        while (!stop_) {
+            std::optional<q7wire::FrameHeader> header;
+            try {
+                header = q7wire::readFrameHeaderOrEnd(source, std::chrono::milliseconds(50));
+            } catch (const q7wire::SocketError& e) {
+                if (e.kind() == q7wire::SocketError::Kind::TimedOut)
+                    continue; // nothing yet: look at stop_ again
+                throw;
+            }
+            if (!header)
+                return;
+            q7wire::BoundedReader in(source, header->length);
+            if (header->type != q7wire::FrameType::Ops)
+                throw std::runtime_error("a frame other than Ops");
+            in.value<uint64_t>("session");
+            const auto count = in.value<uint32_t>("count");
+            std::vector<std::string> frame;
+            for (uint32_t i = 0; i < count; ++i)
+                frame.push_back(name(q7wire::decodeStreamOp(in)));
+            if (in.remaining() != 0)
+                throw std::runtime_error("bytes left over in a frame");
+            std::lock_guard lock(mutex_);
+            pieces_ += frame.size();
+            frames_.push_back(std::move(frame));
+            changed_.notify_all();
+        }
+    }
+
+    q7wire::Socket listener_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // guarded by mutex_
+    std::vector<std::vector<std::string>> frames_;
+    size_t pieces_ = 0;
+    std::string error_;
+    std::thread thread_; // last: it uses everything above
+};
+
 } // namespace
 
 using SyncTest = LinkedRendererTest;
+
+TEST_F(SyncTest, SmallPiecesOfANodeShareFramesAndLargeMeshesGoAtOnce)
+{
+    StreamRecorder recorder(lease.port());
+    int sync = 1;
+    SetSyncMode(&sync);
+    SessionHandle s = CreateSession();
+    ASSERT_EQ(Q7InitTesslineClient("127.0.0.1", 1234, 5000, "rhino"), 0);
+    const Quad q;
+    // 400 vertices: arrays of 4 KiB and more, which go out from the caller's memory during the call.
+    const std::vector<float> large(3 * 400, 0.5f);
+    std::vector<int> fan;
+    for (int i = 1; i + 1 < 400; ++i)
+        fan.insert(fan.end(), {0, i, i + 1});
+    const auto quad = [&] {
+        return MaxAddIndexTriangles(s, L"_0000", 4, q.positions.data(), q.normals.data(), q.uvs.data(), 6,
+                                    q.indices.data(), 0);
+    };
+
+    ASSERT_EQ(MaxBeginNode(s, L"A", kIdentity, true), 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(quad(), 0);
+    ASSERT_EQ(MaxEndNode(s), 0);
+    ASSERT_EQ(recorder.frames(5).size(), 1u) << "a node of small meshes goes out whole at its end";
+
+    ASSERT_EQ(MaxBeginNode(s, L"B", kIdentity, true), 0);
+    ASSERT_EQ(quad(), 0);
+    ASSERT_EQ(MaxAddIndexTriangles(s, L"_0000", 400, large.data(), large.data(), nullptr, static_cast<int>(fan.size()),
+                                   fan.data(), 0),
+              0);
+    EXPECT_EQ(recorder.frames(8).size(), 2u) << "a large mesh is written with what was held before it";
+    ASSERT_EQ(quad(), 0);
+    ASSERT_EQ(MaxEndNode(s), 0);
+
+    ASSERT_EQ(MaxBeginNode(s, L"C", kIdentity, true), 0);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(quad(), 0);
+    ASSERT_EQ(MaxEndNode(s), 0);
+    ASSERT_EQ(MaxDuplicateNode(s, L"A", L"A2", kMoved, true), 0);
+    ASSERT_EQ(MaxDeleteNode(s, L"B"), 0);
+
+    const auto frames = recorder.frames(5 + 5 + 1002 + 2);
+    using Frame = std::vector<std::string>;
+    ASSERT_GE(frames.size(), 6u);
+    EXPECT_EQ(frames[0], (Frame{"B", "M4", "M4", "M4", "E"}));
+    EXPECT_EQ(frames[1], (Frame{"B", "M4", "M400"}));
+    EXPECT_EQ(frames[2], (Frame{"M4", "E"}));
+    // Node C's 1000 meshes (some 190 KB) in frames of about 64 KiB, in call order.
+    const std::vector<Frame> nodeC(frames.begin() + 3, frames.end() - 2);
+    EXPECT_GE(nodeC.size(), 3u);
+    EXPECT_LE(nodeC.size(), 4u);
+    Frame pieces;
+    for (const Frame& frame : nodeC)
+        pieces.insert(pieces.end(), frame.begin(), frame.end());
+    Frame expected{"B"};
+    expected.insert(expected.end(), 1000, "M4");
+    expected.push_back("E");
+    EXPECT_EQ(pieces, expected);
+    EXPECT_EQ(frames[frames.size() - 2], Frame{"D"});
+    EXPECT_EQ(frames.back(), Frame{"X"});
+}
 
 TEST_F(SyncTest, BatchOfNodesMaterialsDuplicateAndDeletionReachesTheSceneExactly)
 {
@@ -214,6 +382,12 @@ TEST_F(SyncTest, RendererKilledMidBatchGivesNetworkErrorInBoundedTime)
     r.kill();
     sender.join(); // the write fails with the connection, long before the 5 s time-out
     EXPECT_EQ(added, 8);
+    // Small pieces are held for a shared write, yet a stream known to be broken fails them at once.
+    const Quad q;
+    EXPECT_EQ(MaxAddIndexTriangles(s, L"_0000", 4, q.positions.data(), q.normals.data(), q.uvs.data(), 6,
+                                   q.indices.data(), 0),
+              8);
+    EXPECT_EQ(MaxEndNode(s), 8);
     EXPECT_EQ(Q7SendRaw(s), 8);
     EXPECT_EQ(waitWhileBusy(s, std::chrono::seconds(10)), 8);
 }

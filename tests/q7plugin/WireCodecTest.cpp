@@ -122,6 +122,46 @@ TEST(WireCodec, StreamedPiecesReadBackInOrder)
     EXPECT_THROW(decodeOp(whole), WireError) << "a streamed piece is not a whole operation";
 }
 
+TEST(WireCodec, SmallMeshesOfOneFrameShareBlocksAndReadBackExactly)
+{
+    // Small meshes of several sizes around a large one and an empty one, as one frame carries them.
+    std::vector<MeshData> meshes;
+    for (uint32_t i = 0; i < 300; ++i)
+        meshes.push_back(mesh(i % 2 ? MeshKind::Indexed : MeshKind::Triangles, 3 * (1 + i % 20), i % 3 != 0));
+    meshes.insert(meshes.begin() + 150, mesh(MeshKind::Indexed, 2000, true));
+    meshes.insert(meshes.begin() + 7, MeshData{});
+    ScatterBuffer out;
+    encodeNodeBegin(out, {"N", {}, true});
+    for (const MeshData& m : meshes)
+        encodeMesh(out, viewOf(m));
+    encodeNodeEnd(out);
+    const std::string bytes = flatten(out);
+
+    MemorySource source(bytes.data(), bytes.size());
+    BoundedReader in(source, bytes.size());
+    SmallMeshBlocks shared(bytes.size());
+    std::vector<StreamOp> back;
+    for (size_t i = 0; i < meshes.size() + 2; ++i)
+        back.push_back(decodeStreamOp(in, &shared));
+    EXPECT_EQ(in.remaining(), 0u);
+    ASSERT_EQ(back.size(), meshes.size() + 2);
+    EXPECT_EQ(std::get<NodeBeginOp>(back.front()).id, "N");
+    EXPECT_TRUE(std::holds_alternative<NodeEndOp>(back.back()));
+    size_t adjacent = 0;
+    const std::byte* previousEnd = nullptr;
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        const MeshData& m = std::get<MeshData>(back[i + 1]);
+        EXPECT_EQ(m, meshes[i]) << "mesh " << i;
+        if (m.positions.empty())
+            continue;
+        adjacent += reinterpret_cast<const std::byte*>(m.positions.data()) == previousEnd;
+        previousEnd = m.indices.empty() ? reinterpret_cast<const std::byte*>(m.uvs.end())
+                                        : reinterpret_cast<const std::byte*>(m.indices.end());
+    }
+    // Most small meshes follow the one before in its block.
+    EXPECT_GT(adjacent, meshes.size() * 4 / 5);
+}
+
 TEST(WireCodec, EveryTruncationIsRefused)
 {
     // The buffer refers to the operations' large arrays: they must outlive it.

@@ -75,22 +75,81 @@ q7wire::MaterialFile Session::materialFile() const
     return {materialVersion_, materials_};
 }
 
-template <typename Encode>
-int Session::stream(StreamClient& stream, Encode&& encode)
+namespace {
+
+// The small pieces of a streamed node go out together, in frames of about this size, so that a
+// node of many small meshes costs a write per frame, not one per mesh.
+constexpr size_t kHeldFrameBytes = size_t{64} << 10;
+
+// Whether encoding the mesh copies all of it, leaving the caller's arrays free at return.
+bool copiedWhole(const q7wire::MeshView& mesh)
+{
+    constexpr size_t limit = q7wire::ScatterBuffer::kReferenceThreshold;
+    const size_t positions = size_t{3} * mesh.vertexCount * sizeof(float); // normals and uvs are no larger
+    const size_t indices = mesh.kind == q7wire::MeshKind::Indexed ? size_t{mesh.indexCount} * sizeof(int32_t) : 0;
+    return positions < limit && indices < limit;
+}
+
+} // namespace
+
+int Session::send(StreamClient& stream, const q7wire::ScatterBuffer& payload, uint32_t pieces)
+{
+    const bool sent = stream.send(q7wire::FrameType::Ops, payload);
+    held_.clear();
+    heldPieces_ = 0;
+    if (sent)
+        return 0;
+    streamFailed_ = true;
+    if (pieces == 1)
+        logError("session {}: a node piece was lost with the mesh stream", id_);
+    else
+        logError("session {}: {} node pieces were lost with the mesh stream", id_, pieces);
+    return 8;
+}
+
+q7wire::ScatterBuffer Session::heldFrame(uint32_t pieces) const
 {
     q7wire::ScatterBuffer payload;
     payload.appendValue(id_);
-    payload.appendValue(uint32_t{1});
+    payload.appendValue(pieces);
+    for (const iovec& held : held_.segments())
+        payload.appendBlock(held.iov_base, held.iov_len);
+    return payload;
+}
+
+template <typename Encode>
+int Session::stream(StreamClient& stream, Encode&& encode)
+{
+    const uint32_t pieces = heldPieces_ + 1;
+    q7wire::ScatterBuffer payload = heldFrame(pieces);
     encode(payload);
-    if (stream.send(q7wire::FrameType::Ops, payload))
+    return send(stream, payload, pieces);
+}
+
+template <typename Encode>
+int Session::hold(StreamClient& stream, Encode&& encode)
+{
+    encode(held_);
+    ++heldPieces_;
+    if (held_.size() < kHeldFrameBytes && !stream.knownBroken())
         return 0;
-    streamFailed_ = true;
-    logError("session {}: a node piece was lost with the mesh stream", id_);
-    return 8;
+    return writeHeld(stream);
+}
+
+int Session::writeHeld(StreamClient& stream)
+{
+    if (heldPieces_ == 0)
+        return 0;
+    q7wire::ScatterBuffer payload = heldFrame(heldPieces_);
+    return send(stream, payload, heldPieces_);
 }
 
 bool Session::flushKept(StreamClient& stream)
 {
+    // Held pieces were called before anything kept: a stream that broke while a node was open
+    // keeps what came after them.
+    if (writeHeld(stream) != 0)
+        return false;
     if (ops_.empty())
         return true;
     q7wire::ScatterBuffer payload;
@@ -119,7 +178,7 @@ int Session::beginNode(q7wire::NodeBeginOp begin, StreamClient& stream)
     int result = 0;
     if (streams(stream) && flushKept(stream)) {
         open.streamed = true;
-        result = this->stream(stream, [&](q7wire::ScatterBuffer& out) { q7wire::encodeNodeBegin(out, begin); });
+        result = hold(stream, [&](q7wire::ScatterBuffer& out) { q7wire::encodeNodeBegin(out, begin); });
     }
     open_ = std::move(open);
     return result;
@@ -133,8 +192,10 @@ int Session::addMesh(const q7wire::MeshView& mesh, StreamClient& stream)
         return -1;
     }
     ++open_->meshes;
-    if (open_->streamed)
-        return this->stream(stream, [&](q7wire::ScatterBuffer& out) { q7wire::encodeMesh(out, mesh); });
+    if (open_->streamed) {
+        const auto encode = [&](q7wire::ScatterBuffer& out) { q7wire::encodeMesh(out, mesh); };
+        return copiedWhole(mesh) ? hold(stream, encode) : this->stream(stream, encode);
+    }
     q7wire::MeshData data;
     data.kind = mesh.kind;
     data.material = std::string(mesh.material);

@@ -1,5 +1,6 @@
 // One session. A sync session streams its node pieces to the renderer as they come (kept until a
-// stream exists) and ends each batch with Q7SendRaw; an export session keeps its model until
+// stream exists; the small pieces of a node gathered into one frame) and ends each batch with
+// Q7SendRaw; an export session keeps its model until
 // SaveToFile and Q7SaveMaterialToFile write it. Whether it is an export session is fixed when it
 // is created, by the sync mode of that moment.
 // Not thread-safe by itself: every call holds mutex() for its whole length.
@@ -110,11 +111,24 @@ private:
     bool streams(StreamClient& stream) const { return !exportMode_ && stream.usable(); }
     // Sends kept operations first, so the renderer sees every piece in call order.
     bool flushKept(StreamClient& stream);
+    // Writes the held pieces and the one `encode` makes as one frame.
     template <typename Encode>
     int stream(StreamClient& stream, Encode&& encode);
+    // Holds a piece whose bytes are all copied, to go out with the next ones; writes the held
+    // pieces once they fill a frame, or at once when the stream is known to be broken.
+    template <typename Encode>
+    int hold(StreamClient& stream, Encode&& encode);
+    int writeHeld(StreamClient& stream);
+    // An Ops frame's payload that starts with the held pieces, for `pieces` pieces in all.
+    q7wire::ScatterBuffer heldFrame(uint32_t pieces) const;
+    // Writes the payload and empties what was held: 0, or 8 after logging what was lost.
+    int send(StreamClient& stream, const q7wire::ScatterBuffer& payload, uint32_t pieces);
 
     std::vector<q7wire::Op> ops_; // export: the model; sync: pieces waiting for a stream
     std::optional<OpenNode> open_;
+    // Encoded pieces of the open streamed node not written yet, all in owned bytes.
+    q7wire::ScatterBuffer held_;
+    uint32_t heldPieces_ = 0;
     std::map<std::string, NodeCount> counts_;
     bool exportFrameOpen_ = false;
     uint64_t committed_ = 0;

@@ -1,6 +1,6 @@
 // The mesh streaming connection (Q7InitTesslineClient): one per process, shared by every sync
-// session. Frames are written whole, one at a time, by the calling thread, straight from the
-// caller's arrays. A failed write breaks the stream for good (until the next connect).
+// session. Frames are written whole, one at a time, by the calling thread, large arrays straight
+// from the caller's memory. A failed write breaks the stream for good (until the next connect).
 // Thread-safe.
 #pragma once
 
@@ -25,6 +25,8 @@ public:
                 const std::string& clientName);
     // Connected, no write failed and the renderer has not closed its end. Never blocks.
     bool usable() const;
+    // A write has failed on this connection: every further one fails at once. Never blocks.
+    bool knownBroken() const { return broken_.load(); }
     // Writes one frame; false when it could not be written whole within the time-out.
     bool send(q7wire::FrameType type, const q7wire::ScatterBuffer& payload);
 

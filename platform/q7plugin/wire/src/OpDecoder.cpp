@@ -44,7 +44,7 @@ PodArray<T> view(const std::shared_ptr<MeshBlock>& block, std::byte*& at, size_t
 }
 
 // All arrays of the mesh are read in one piece into one block.
-MeshData decodeMeshBody(BoundedReader& in)
+MeshData decodeMeshBody(BoundedReader& in, SmallMeshBlocks* shared)
 {
     MeshData mesh;
     const auto kind = in.value<uint8_t>("mesh kind");
@@ -67,16 +67,22 @@ MeshData decodeMeshBody(BoundedReader& in)
     const uint64_t floats = 3 * v + (hasNormals ? 3 * v : 0) + (hasUvs ? 2 * v : 0);
     const uint64_t bytes = floats * sizeof(float) + uint64_t{indexCount} * sizeof(int32_t);
     in.require(bytes, "mesh arrays");
-    const std::shared_ptr<MeshBlock> block = MeshBlock::allocate(static_cast<size_t>(bytes));
-    // In steps: a length may promise more than the sender ever sends.
-    for (uint64_t done = 0; done < bytes;) {
-        const uint64_t ready = block->preparedBytes() > done ? block->preparedBytes() - done : 0;
-        const uint64_t step = std::min({bytes - done, kReadStep, std::max({done, kFirstReadStep, ready})});
-        block->prepare(static_cast<size_t>(done), static_cast<size_t>(step));
-        in.bytes(block->data() + done, step, "mesh arrays");
-        done += step;
+    std::shared_ptr<MeshBlock> block;
+    std::byte* at = shared ? shared->take(static_cast<size_t>(bytes), in.remaining(), block) : nullptr;
+    if (at) {
+        in.bytes(at, bytes, "mesh arrays");
+    } else {
+        block = MeshBlock::allocate(static_cast<size_t>(bytes));
+        // In steps: a length may promise more than the sender ever sends.
+        for (uint64_t done = 0; done < bytes;) {
+            const uint64_t ready = block->preparedBytes() > done ? block->preparedBytes() - done : 0;
+            const uint64_t step = std::min({bytes - done, kReadStep, std::max({done, kFirstReadStep, ready})});
+            block->prepare(static_cast<size_t>(done), static_cast<size_t>(step));
+            in.bytes(block->data() + done, step, "mesh arrays");
+            done += step;
+        }
+        at = block->data();
     }
-    std::byte* at = block->data();
     mesh.positions = view<float>(block, at, 3 * v);
     if (hasNormals)
         mesh.normals = view<float>(block, at, 3 * v);
@@ -94,7 +100,7 @@ MeshData decodeMeshBody(BoundedReader& in)
     return mesh;
 }
 
-NodeOp decodeNode(BoundedReader& in)
+NodeOp decodeNode(BoundedReader& in, SmallMeshBlocks* shared)
 {
     NodeOp node;
     node.id = in.text("node id");
@@ -104,7 +110,7 @@ NodeOp decodeNode(BoundedReader& in)
     in.require(uint64_t{count} * 19, "meshes");
     node.meshes->reserve(std::min(count, kReserveAhead));
     for (uint32_t i = 0; i < count; ++i)
-        node.meshes->push_back(decodeMeshBody(in));
+        node.meshes->push_back(decodeMeshBody(in, shared));
     return node;
 }
 
@@ -151,12 +157,27 @@ MaterialState decodeMaterial(BoundedReader& in)
     return m;
 }
 
-StreamOp decodeStreamOp(BoundedReader& in)
+std::byte* SmallMeshBlocks::take(size_t bytes, uint64_t remaining, std::shared_ptr<MeshBlock>& owner)
+{
+    if (bytes == 0 || bytes >= kSmallMesh)
+        return nullptr;
+    if (!block_ || block_->size() - used_ < bytes) {
+        const uint64_t received = frameLength_ - remaining;
+        block_ = MeshBlock::allocate(static_cast<size_t>(std::min<uint64_t>({kBlockBytes, remaining, std::max<uint64_t>(bytes, received)})));
+        used_ = 0;
+    }
+    std::byte* at = block_->data() + used_;
+    used_ += bytes;
+    owner = block_;
+    return at;
+}
+
+StreamOp decodeStreamOp(BoundedReader& in, SmallMeshBlocks* shared)
 {
     const auto code = in.value<uint8_t>("operation");
     switch (static_cast<OpCode>(code)) {
     case OpCode::Node:
-        return decodeNode(in);
+        return decodeNode(in, shared);
     case OpCode::Duplicate:
         return decodeDuplicate(in);
     case OpCode::Delete:
@@ -169,7 +190,7 @@ StreamOp decodeStreamOp(BoundedReader& in)
         return begin;
     }
     case OpCode::Mesh:
-        return decodeMeshBody(in);
+        return decodeMeshBody(in, shared);
     case OpCode::NodeEnd:
         return NodeEndOp{};
     }

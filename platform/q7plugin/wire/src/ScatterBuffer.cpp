@@ -34,6 +34,13 @@ void ScatterBuffer::appendBlock(const void* data, size_t size)
     size_ += size;
 }
 
+void ScatterBuffer::clear()
+{
+    storage_.clear();
+    segments_.clear();
+    size_ = 0;
+}
+
 std::vector<iovec> ScatterBuffer::segments() const
 {
     std::vector<iovec> out;

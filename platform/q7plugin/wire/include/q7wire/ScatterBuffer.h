@@ -27,6 +27,8 @@ public:
     void appendBlock(const void* data, size_t size);
 
     size_t size() const { return size_; }
+    // Empties the buffer and keeps its storage for what comes next.
+    void clear();
     // Valid until the next append.
     std::vector<iovec> segments() const;
 
