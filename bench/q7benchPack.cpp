@@ -450,7 +450,7 @@ double readAll(const fs::path& dir)
 }
 
 // libdeflate at our level on `threads` threads over the folder's bytes, already in memory: every
-// file cut into pieces of at most 2 MiB (our writer's default chunk), the pieces shared out as
+// file cut into pieces of at most 1 MiB (our writer's default chunk), the pieces shared out as
 // workers come free. In seconds.
 double deflateLimit(const fs::path& dir, unsigned threads)
 {
@@ -460,7 +460,7 @@ double deflateLimit(const fs::path& dir, unsigned threads)
         contents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     std::vector<std::pair<const char*, size_t>> pieces;
-    const size_t piece = 2u << 20;
+    const size_t piece = size_t{1} << 20;
     for (const auto& c : contents)
         for (size_t at = 0; at < c.size(); at += piece)
             pieces.emplace_back(c.data() + at, std::min(piece, c.size() - at));

@@ -10,7 +10,7 @@ namespace archive {
 
 class ZipPacker : public ZipEngine {
 public:
-    static constexpr uint64_t kDefaultChunkSize = 2ull << 20;
+    static constexpr uint64_t kDefaultChunkSize = 1ull << 20;
 
     void compress(const ZipJob& job) override;
 };
