@@ -27,10 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0:
             (void)decodeOps(in);
             break;
-        case 1:
+        case 1: {
+            // As the renderer reads one frame: its small meshes share blocks.
+            SmallMeshBlocks shared(size);
             while (in.remaining() > 0)
-                (void)decodeStreamOp(in);
+                (void)decodeStreamOp(in, &shared);
             break;
+        }
         case 2:
             (void)decodeCommit(in);
             break;
