@@ -1,8 +1,7 @@
 // One session. A sync session streams its node pieces to the renderer as they come (kept until a
 // stream exists; the small pieces of a node gathered into one frame) and ends each batch with
-// Q7SendRaw; an export session keeps its model until
-// SaveToFile and Q7SaveMaterialToFile write it. Whether it is an export session is fixed when it
-// is created, by the sync mode of that moment.
+// Q7SendRaw; an export session keeps its model until SaveToFile and Q7SaveMaterialToFile write it.
+// Whether it is an export session is fixed when it is created, by the sync mode of that moment.
 // Not thread-safe by itself: every call holds mutex() for its whole length.
 #pragma once
 
