@@ -1,6 +1,7 @@
 #include "Server.h"
 
 #include "ControlRequests.h"
+#include "PeerUser.h"
 #include "PendingBatches.h"
 #include "common/fmtExternTemplates.h"
 #include "q7wire/BoundedReader.h"
@@ -42,6 +43,17 @@ std::string textField(const nlohmann::json& object, const char* name)
 }
 
 } // namespace
+
+std::chrono::milliseconds Server::greetingBound(std::chrono::milliseconds frameTimeout)
+{
+    // A build with a sanitizer runs a few times slower; its greetings get as much longer.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kSlowdown = 3;
+#else
+    constexpr int kSlowdown = 1;
+#endif
+    return kSlowdown * std::min(frameTimeout, std::chrono::milliseconds(5000));
+}
 
 Server::Server(const RendererOptions& options, SceneStore& store, std::string secret)
     : options_(options), store_(store), secret_(std::move(secret))
@@ -113,17 +125,19 @@ std::chrono::milliseconds Server::acceptOne(const q7wire::Socket& listener, std:
     }
     if (backoff.count() != 0)
         spdlog::info("accepting connections again");
-    auto greeting = std::make_shared<Greeting>(Greeting{socket.fd()});
+    // A peer whose user cannot be found counts as another user.
+    auto greeting = std::make_shared<Greeting>(Greeting{socket.fd(), peerUser(socket) == ::geteuid()});
     {
         std::lock_guard lock(greetingsMutex_);
-        if (greetings_.size() >= kMaxGreetings) {
+        auto& greetings = greetingsOf(*greeting);
+        if (greetings.size() >= kMaxGreetings) {
             // Its thread sees its connection end and logs why.
-            const auto& oldest = greetings_.front();
+            const auto& oldest = greetings.front();
             oldest->dropped = true;
             ::shutdown(oldest->fd, SHUT_RDWR);
-            greetings_.pop_front();
+            greetings.pop_front();
         }
-        greetings_.push_back(greeting);
+        greetings.push_back(greeting);
     }
     ++connections_;
     try {
@@ -139,8 +153,13 @@ std::chrono::milliseconds Server::acceptOne(const q7wire::Socket& listener, std:
 bool Server::endGreeting(const std::shared_ptr<Greeting>& greeting)
 {
     std::lock_guard lock(greetingsMutex_);
-    greetings_.remove(greeting);
+    greetingsOf(*greeting).remove(greeting);
     return greeting->dropped;
+}
+
+std::list<std::shared_ptr<Server::Greeting>>& Server::greetingsOf(const Greeting& greeting)
+{
+    return greeting.ownUser ? ownGreetings_ : otherGreetings_;
 }
 
 void Server::refuse(q7wire::Socket& socket, const std::string& reason, std::chrono::milliseconds within)
@@ -185,7 +204,7 @@ void Server::serve(q7wire::Socket socket, std::shared_ptr<Greeting> greeting)
     // The whole greeting must arrive within one bound; after it, the rest of every frame once its
     // first byte came, while a connection may idle between frames for as long as it likes.
     const std::chrono::milliseconds frameTimeout(options_.frameTimeoutMs);
-    const std::chrono::milliseconds greetingTimeout = std::min(frameTimeout, kGreetingTimeout);
+    const std::chrono::milliseconds greetingTimeout = greetingBound(frameTimeout);
     const auto greetingDeadline = std::chrono::steady_clock::now() + greetingTimeout;
     q7wire::SocketSource source(socket, greetingDeadline);
     bool greeted = false;

@@ -2,11 +2,11 @@
 // its role: "control" (requests and replies) or "stream" (batches), and both sides prove the
 // user's secret (q7wire/Greeting.h). A bad frame is logged and drops only its own connection.
 //
-// Until it has proved the secret a connection is only greeting: at most kMaxGreetings of them at
-// once, each within one deadline for the whole greeting. When all are taken, a new connection
-// drops the one that has been greeting longest, so whatever another user connects can delay the
-// user's own connections by a greeting at most, never lock them out; and only connections that
-// proved the secret take the --max-connections slots.
+// Until it has proved the secret a connection is only greeting, each within one deadline for the
+// whole greeting: at most kMaxGreetings of the renderer's own user at once, and as many of every
+// other user together. When a group's are all taken, a new connection of that group drops the one
+// of it that has been greeting longest: whatever another user connects never takes the place of
+// the user's own, and only connections that proved the secret take the --max-connections slots.
 #pragma once
 
 #include "RendererOptions.h"
@@ -28,8 +28,8 @@ namespace v7ireduz {
 class Server {
 public:
     static constexpr size_t kMaxGreetings = 16;
-    // The bound of a whole greeting; the frame time-out when that is shorter.
-    static constexpr std::chrono::milliseconds kGreetingTimeout{5000};
+    // The bound of a whole greeting: 5 s, or the frame time-out when that is shorter.
+    static std::chrono::milliseconds greetingBound(std::chrono::milliseconds frameTimeout);
 
     // `secret`: what every greeting must prove (q7wire/UserSecret.h).
     Server(const RendererOptions& options, SceneStore& store, std::string secret);
@@ -42,6 +42,7 @@ private:
     // A connection still greeting.
     struct Greeting {
         int fd;
+        bool ownUser; // the peer's end is the renderer's user's
         bool dropped = false; // to make room for a newer one; guarded by greetingsMutex_
     };
     void serve(q7wire::Socket socket, std::shared_ptr<Greeting> greeting); // runs on the connection's thread
@@ -52,6 +53,8 @@ private:
                                         std::string& role);
     // Takes `greeting` off the list of connections still greeting; true when it was dropped.
     bool endGreeting(const std::shared_ptr<Greeting>& greeting);
+    // The list of the greeting's group; guarded by greetingsMutex_.
+    std::list<std::shared_ptr<Greeting>>& greetingsOf(const Greeting& greeting);
     void refuse(q7wire::Socket& socket, const std::string& reason, std::chrono::milliseconds within);
     // A connection that proved the secret, by its role.
     void serveGreeted(q7wire::Socket& socket, q7wire::SocketSource& source, const nlohmann::json& hello,
@@ -70,7 +73,9 @@ private:
     std::atomic<int> connections_{0}; // greeting or served
     std::atomic<int> served_{0};      // proved the secret: bounded by --max-connections
     std::mutex greetingsMutex_;
-    std::list<std::shared_ptr<Greeting>> greetings_; // oldest first; guarded by greetingsMutex_
+    // Oldest first, one list for the renderer's user and one for every other; guarded by greetingsMutex_.
+    std::list<std::shared_ptr<Greeting>> ownGreetings_;
+    std::list<std::shared_ptr<Greeting>> otherGreetings_;
     std::atomic<int64_t> lastActivity_{0};
     std::mutex secretMutex_;
     std::string secret_; // guarded by secretMutex_

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "BuildVersion.h"
+#include "OtherUserFlood.h"
+#include "RendererProcess.h"
 #include "SyncScenario.h"
 
 namespace {
@@ -216,6 +218,33 @@ TEST_F(SyncScenario, EveryRendererConditionEndsTheStartWithItsMessage)
         EXPECT_EQ(r.events[1].params.at("operation"), "stop");
         EXPECT_EQ(r.events[2].params.at("operation"), "stop");
     }
+}
+
+TEST_F(SyncScenario, AnotherUserReconnectingInATightLoopNeverKeepsTheUserOut)
+{
+    q7test::RendererProcess renderer({port(), dir / "data", dir / "renderer.log", {}});
+    // Far more of another user's connections than may greet at once, each back as soon as it is dropped.
+    constexpr int kConnections = 256;
+    q7test::OtherUserFlood flood(port(), kConnections);
+    if (!flood.failure().empty())
+        GTEST_SKIP() << flood.failure();
+    ASSERT_TRUE(flood.waitForConnections(4 * kConnections, std::chrono::seconds(10)));
+
+    const uint64_t before = flood.connections();
+    constexpr int kStarts = 20;
+    std::string commands;
+    for (int i = 0; i < kStarts; ++i)
+        commands += "Q7TidelinkStart; Q7TidelinkStop; ";
+    const auto r = run({.commands = commands});
+    EXPECT_TRUE(r.questions.empty()) << r.process.out;
+    EXPECT_EQ(count(r.printed(), "Success."), size_t{kStarts}) << r.process.out;
+    size_t dumped = 0;
+    for (int i = 0; i < kStarts; ++i) {
+        const ProcessResult dump = runProcess(q7test::rendererExecutable(), {"--dump"}, {{"Q7_RENDER_PORT", std::to_string(port())}});
+        dumped += dump.exitCode == 0;
+    }
+    EXPECT_EQ(dumped, size_t{kStarts});
+    EXPECT_GT(flood.connections(), before + kConnections) << "the other user's connections were dropped all along";
 }
 
 TEST_F(SyncScenario, ARendererOlderThan27IsRefusedBeforeAnyLinkMessage)

@@ -1,8 +1,10 @@
 // The renderer process under bad input: each malformed frame is logged and drops only its own
 // connection, damaged packages are refused, and the renderer keeps serving.
+#include "OtherUserFlood.h"
 #include "PortLease.h"
 #include "ProcessRunner.h"
 #include "RendererProcess.h"
+#include "Server.h"
 #include "TempDir.h"
 #include "ZipWriter.h"
 #include "q7wire/Frames.h"
@@ -83,6 +85,8 @@ std::string opsFrame(const std::function<void(q7wire::ScatterBuffer&)>& encode, 
 
 // Short, so that frames which never complete are dropped within a test's patience.
 constexpr int kFrameTimeoutMs = 1500;
+// The renderer's bound of a whole greeting under that time-out (longer in a sanitizer build).
+const std::chrono::milliseconds kGreetingBound = v7ireduz::Server::greetingBound(std::chrono::milliseconds(kFrameTimeoutMs));
 
 std::string nested(size_t depth)
 {
@@ -108,7 +112,7 @@ protected:
             ::shutdown(s.fd(), SHUT_WR);
         char buffer[4096];
         try {
-            while (s.recvSome(buffer, sizeof buffer, std::chrono::seconds(5)) > 0) {
+            while (s.recvSome(buffer, sizeof buffer, kGreetingBound + std::chrono::seconds(5)) > 0) {
             }
             return true;
         } catch (const q7wire::SocketError&) {
@@ -372,6 +376,38 @@ TEST(RendererConnections, ConnectionsThatNeverFinishGreetingCannotLockTheUserOut
     trickle.join();
 }
 
+TEST(RendererConnections, AnotherUserReconnectingNeverDropsTheUsersGreeting)
+{
+    TempDir dir;
+    q7test::PortLease lease;
+    q7test::RendererProcess renderer({lease.port(), dir / "data", dir / "renderer.log", {}});
+    // More of the other user's connections than may greet at once, each back as soon as it is dropped.
+    constexpr int kConnections = 64;
+    q7test::OtherUserFlood flood(lease.port(), kConnections);
+    if (!flood.failure().empty())
+        GTEST_SKIP() << flood.failure();
+    ASSERT_TRUE(flood.waitForConnections(2 * kConnections, std::chrono::seconds(10)));
+
+    // The user's greeting, halfway through, waits while the other user's connections are dropped
+    // many times over: every one of them comes back after a drop.
+    q7wire::Socket s = q7wire::Socket::connect("127.0.0.1", lease.port(), std::chrono::seconds(5));
+    q7wire::SocketSource source(s, std::chrono::seconds(5));
+    const std::string nonce = q7wire::makeNonce();
+    q7wire::sendJsonFrame(s, q7wire::FrameType::Hello, {{"role", "control"}, {"token", "x"}, {"nonce", nonce}},
+                          std::chrono::seconds(5));
+    const json challenge = q7wire::readJsonPayload(source, q7wire::readFrameHeader(source));
+    ASSERT_TRUE(flood.waitForConnections(flood.connections() + kConnections + 4 * v7ireduz::Server::kMaxGreetings,
+                                         std::chrono::seconds(10)));
+    const std::string proof = q7wire::greetingProof(q7test::userSecret(), "control", lease.port(), nonce,
+                                                    challenge["nonce"].get<std::string>());
+    try {
+        q7wire::sendJsonFrame(s, q7wire::FrameType::Hello, {{"proof", proof}}, std::chrono::seconds(5));
+        EXPECT_EQ(q7wire::readJsonPayload(source, q7wire::readFrameHeader(source)).value("code", -1), 0);
+    } catch (const q7wire::SocketError& e) {
+        FAIL() << "the user's greeting was dropped: " << e.what();
+    }
+}
+
 TEST_F(RendererServerTest, AGreetingMustBeWholeWithinOneBound)
 {
     // A byte every 100 ms keeps each read within the frame time-out, never the greeting as a whole.
@@ -390,8 +426,10 @@ TEST_F(RendererServerTest, AGreetingMustBeWholeWithinOneBound)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(dropped) << "the greeting was let trickle in for " << hello.size() / 10 << " s";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kFrameTimeoutMs + 2000));
-    EXPECT_NE(renderer.log().find("no whole greeting within 1500 ms"), std::string::npos) << renderer.log();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * kGreetingBound + std::chrono::milliseconds(500));
+    EXPECT_NE(renderer.log().find("no whole greeting within " + std::to_string(kGreetingBound.count()) + " ms"),
+              std::string::npos)
+        << renderer.log();
 }
 
 TEST_F(RendererServerTest, TextsFromPeersAreLoggedWithTheirControlCharactersEscaped)
