@@ -2,11 +2,12 @@
 // its role: "control" (requests and replies) or "stream" (batches), and both sides prove the
 // user's secret (q7wire/Greeting.h). A bad frame is logged and drops only its own connection.
 //
-// Until it has proved the secret a connection is only greeting, each within one deadline for the
-// whole greeting: at most kMaxGreetings of the renderer's own user at once, and as many of every
-// other user together. When a group's are all taken, a new connection of that group drops the one
-// of it that has been greeting longest: whatever another user connects never takes the place of
-// the user's own, and only connections that proved the secret take the --max-connections slots.
+// Until it has proved the secret a connection is only greeting, within one deadline for the whole
+// greeting. The connections of the renderer's own user and those of every other user greet in two
+// groups of at most kMaxGreetings each; a new connection of a full group drops the one of that
+// group that has been greeting longest. So whatever another user connects never takes the place of
+// the user's own connections, and only connections that proved the secret take the
+// --max-connections slots.
 #pragma once
 
 #include "RendererOptions.h"
