@@ -214,27 +214,38 @@ TEST_F(SyncControllerSession, CameraAndLightsNeverLandInsideAnOpenNode)
     const Q7RhExporterBatch* batch = controller.batchExporter();
     CRhinoView& view = build.viewNamed(L"Perspective");
 
+    // The first send goes as the worker is let go, the next ones at each later turn the flush
+    // pumps, for as long as it runs.
     int sendsDuringFlush = 0;
-    bool flushSeen = false;
+    bool timerDue = false;
     std::function<void()> sendWhileFlushing = [&] {
-        if (batch->isFlushRunning()) {
-            flushSeen = true;
-            ++sendsDuringFlush;
-            ON_Viewport viewport = view.ActiveViewport().VP();
-            viewport.SetCameraLocation(viewport.CameraLocation() + ON_3dVector(0, 0, 1));
-            edit.setViewport(view, viewport);
-            controller.sendLights();
-        } else if (flushSeen) {
+        timerDue = false;
+        if (!batch->isFlushRunning())
             return;
-        }
+        ++sendsDuringFlush;
+        ON_Viewport viewport = view.ActiveViewport().VP();
+        viewport.SetCameraLocation(viewport.CameraLocation() + ON_3dVector(0, 0, 1));
+        edit.setViewport(view, viewport);
+        controller.sendLights();
+        timerDue = true;
         Q7RhTimerUtil::setTimeout(1, sendWhileFlushing);
     };
-    Q7RhTimerUtil::setTimeout(1, sendWhileFlushing);
-    q7plugin::testing::clearJournal();
-    for (int i = 0; i < 300; ++i)
-        edit.transformObject(build.object(L"m" + std::to_wstring(i)), ON_Xform::TranslationTransformation(0, 0, 1));
-    rhinohost::notifyIdle(0);
-    ASSERT_TRUE(flushSeen);
+    actDuringPumpingFlush(
+        controller.sessionHandle(), *batch,
+        [&](const std::function<void()>& release) {
+            release();
+            sendWhileFlushing();
+        },
+        [&] {
+            q7plugin::testing::clearJournal();
+            for (int i = 0; i < 300; ++i)
+                edit.transformObject(build.object(L"m" + std::to_wstring(i)),
+                                     ON_Xform::TranslationTransformation(0, 0, 1));
+            rhinohost::notifyIdle(0);
+        });
+    // A timer still due sees the flush ended, before what it refers to goes.
+    while (timerDue)
+        g_main_context_iteration(nullptr, TRUE);
     EXPECT_GT(sendsDuringFlush, 0);
 
     size_t nodes = 0;
