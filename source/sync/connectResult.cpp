@@ -47,6 +47,14 @@ std::wstring browseForFolder()
     return path;
 }
 
+// The message of a result code in the system's language; null when the code has none there.
+const wchar_t* messageText(int code)
+{
+    if (code < ConnectRendererNotFound || code > ConnectModelLinkBroken)
+        return nullptr;
+    return inSystemLanguage(*kMessages[code - 1].text);
+}
+
 } // namespace
 
 int hostMessageBox(const wchar_t* text, const wchar_t* title, UINT flags)
@@ -63,13 +71,10 @@ bool showConnectResult(int code)
 {
     if (code == ConnectOk)
         return true;
-    if (code < ConnectRendererNotFound || code > ConnectModelLinkBroken)
-        return false;
-    const CodeMessage& message = kMessages[code - 1];
-    const wchar_t* text = inSystemLanguage(*message.text);
+    const wchar_t* text = messageText(code);
     if (!text)
         return false;
-    const int answer = hostMessageBox(text, L"error", message.flags);
+    const int answer = hostMessageBox(text, L"error", kMessages[code - 1].flags);
     if (code == ConnectRendererNotFound && answer == IDOK && chooseRendererFolder()) {
         hostMessageBox(inSystemLanguage(txtInstallFolderSet), L"", MB_OK);
     }
@@ -78,7 +83,7 @@ bool showConnectResult(int code)
 
 void showSyncFailure(int code, const std::string& reason)
 {
-    if (code != ConnectOk) {
+    if (messageText(code)) {
         showConnectResult(code);
         return;
     }

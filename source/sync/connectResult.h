@@ -35,8 +35,8 @@ public:
     int code;
 };
 
-// Tells the user that continuous sync failed: the message of the result code when there is one,
-// else a box with the reason.
+// Tells the user that continuous sync failed: the message of the result code when it has one in
+// the system's language, else a box with the reason.
 void showSyncFailure(int code, const std::string& reason);
 // The same for whatever a sync operation caught.
 void showSyncFailure(const std::exception& failure);

@@ -89,6 +89,41 @@ TEST_F(Messages, EveryResultCodeHasItsBoxInBothLanguages)
     EXPECT_TRUE(asked.empty());
 }
 
+// A code with no message in the system's language says why the sync stopped, as a failure
+// without a code does.
+TEST_F(Messages, AStoppedSyncShowsItsCodesMessageElseItsReason)
+{
+    const struct {
+        int code;
+        LANGID lang;
+        const wchar_t* text;
+        bool resultBox;
+    } cases[] = {
+        {2, 1033, L"The V7 Ireduz is not opening", true},
+        {6, 2052, L"用户取消", true},
+        {6, 1033, L"Sync failed: the renderer answered 7", false},
+        {0, 1033, L"Sync failed: the renderer answered 7", false},
+        {10, 2052, L"同步失败：the renderer answered 7", false},
+        {12, 1033, L"Sync failed: the renderer answered 7", false},
+        {-3, 1033, L"Sync failed: the renderer answered 7", false},
+    };
+    for (const auto& c : cases) {
+        winsim::setSystemDefaultLangID(c.lang);
+        asked.clear();
+        showSyncFailure(c.code, "the renderer answered 7");
+        ASSERT_EQ(asked.size(), 1u) << c.code << " in " << c.lang;
+        EXPECT_EQ(asked[0].text, c.text) << c.code << " in " << c.lang;
+        if (c.resultBox) {
+            EXPECT_EQ(asked[0].kind, buildversion::kResultBoxKind);
+            EXPECT_EQ(asked[0].title, buildversion::resultBoxTitle(std::wstring(L"error")));
+        } else {
+            EXPECT_EQ(asked[0].kind, "RhinoMessageBox");
+            EXPECT_EQ(asked[0].title, L"Q7 Tidelink");
+            EXPECT_EQ(asked[0].flags, UINT{MB_ICONERROR});
+        }
+    }
+}
+
 TEST_F(Messages, RefusedOperationsSayWhyInBothLanguages)
 {
     CRhinoDoc unsaved;
