@@ -362,10 +362,14 @@ TEST_F(SyncTest, SendWithoutStreamKeepsTheBatchForLater)
     EXPECT_EQ(documentDump()["nodes"][0]["id"], "KEPT");
 }
 
+// A broken stream fails every later piece of a session; the loss is logged once, with its count,
+// when the session ends or streams again over a new connection.
 TEST_F(SyncTest, RendererKilledMidBatchGivesNetworkErrorInBoundedTime)
 {
     auto& r = startRenderer();
     SessionHandle s = connect();
+    SessionHandle other = CreateSession();
+    MaxBeginNode(other, L"OTHER", kIdentity, true);
     MaxBeginNode(s, L"BIG", kIdentity, true);
     // A stalled renderer stops reading, so a mesh larger than the socket buffers stays in flight.
     r.set({{"stall", true}});
@@ -384,12 +388,40 @@ TEST_F(SyncTest, RendererKilledMidBatchGivesNetworkErrorInBoundedTime)
     EXPECT_EQ(added, 8);
     // Small pieces are held for a shared write, yet a stream known to be broken fails them at once.
     const Quad q;
-    EXPECT_EQ(MaxAddIndexTriangles(s, L"_0000", 4, q.positions.data(), q.normals.data(), q.uvs.data(), 6,
-                                   q.indices.data(), 0),
-              8);
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(MaxAddIndexTriangles(s, L"_0000", 4, q.positions.data(), q.normals.data(), q.uvs.data(), 6,
+                                       q.indices.data(), 0),
+                  8);
     EXPECT_EQ(MaxEndNode(s), 8);
     EXPECT_EQ(Q7SendRaw(s), 8);
     EXPECT_EQ(waitWhileBusy(s, std::chrono::seconds(10)), 8);
+    EXPECT_EQ(MaxAddIndexTriangles(other, L"_0000", 4, q.positions.data(), q.normals.data(), q.uvs.data(), 6,
+                                   q.indices.data(), 0),
+              8);
+
+    const auto lossLines = [] {
+        std::vector<std::string> lines;
+        for (const std::string& line : q7plugin::testing::logLines())
+            if (line.find("lost with the mesh stream") != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    };
+    const auto lost = [](SessionHandle session, const std::string& pieces) {
+        return "Q7Plugin [error] session " + std::to_string(reinterpret_cast<uintptr_t>(session)) + ": " + pieces +
+               " node pieces were lost with the mesh stream";
+    };
+    EXPECT_EQ(lossLines(), std::vector<std::string>{});
+    DestroySession(s);
+    // The node's begin went out with the large mesh: 2 pieces, then 500 meshes and the node's end.
+    EXPECT_EQ(lossLines(), std::vector<std::string>{lost(s, "503")});
+
+    // The other session's begin and mesh are reported as it sends over a new stream, and only then.
+    startRenderer();
+    ASSERT_EQ(StartLinkQ7Render(document().c_str()), 0);
+    ASSERT_EQ(Q7InitTesslineClient("127.0.0.1", 1234, 90000, "rhino"), 0);
+    Q7SendRaw(other);
+    DestroySession(other);
+    EXPECT_EQ(lossLines(), (std::vector<std::string>{lost(s, "503"), lost(other, "2")}));
 }
 
 TEST_F(SyncTest, RendererThatNeverAnswersGivesNetworkErrorAfterTheTimeout)

@@ -100,11 +100,17 @@ int Session::send(StreamClient& stream, const q7wire::ScatterBuffer& payload, ui
     if (sent)
         return 0;
     streamFailed_ = true;
-    if (pieces == 1)
-        logError("session {}: a node piece was lost with the mesh stream", id_);
-    else
-        logError("session {}: {} node pieces were lost with the mesh stream", id_, pieces);
+    lostPieces_ += pieces;
     return 8;
+}
+
+void Session::reportLostPieces()
+{
+    if (lostPieces_ == 1)
+        logError("session {}: a node piece was lost with the mesh stream", id_);
+    else if (lostPieces_ > 1)
+        logError("session {}: {} node pieces were lost with the mesh stream", id_, lostPieces_);
+    lostPieces_ = 0;
 }
 
 q7wire::ScatterBuffer Session::heldFrame(uint32_t pieces) const
@@ -146,6 +152,8 @@ int Session::writeHeld(StreamClient& stream)
 
 bool Session::flushKept(StreamClient& stream)
 {
+    // Called over a usable stream only, one connected anew since any loss: the session streams again.
+    reportLostPieces();
     // Held pieces were called before anything kept: a stream that broke while a node was open
     // keeps what came after them.
     if (writeHeld(stream) != 0)

@@ -73,6 +73,10 @@ public:
     // The number of the last batch committed, and whether a piece of this session was lost.
     uint64_t committed() const { return committed_; }
     bool streamFailed() const { return streamFailed_; }
+    // Logs once how many node pieces were lost with the stream since the last report: a broken
+    // stream fails every later piece, so each is counted rather than logged. Reported when the
+    // session ends or streams again.
+    void reportLostPieces();
 
     // Export: the frame of one model.
     int exportStart();
@@ -120,7 +124,7 @@ private:
     int writeHeld(StreamClient& stream);
     // An Ops frame's payload that starts with the held pieces, for `pieces` pieces in all.
     q7wire::ScatterBuffer heldFrame(uint32_t pieces) const;
-    // Writes the payload and empties what was held: 0, or 8 after logging what was lost.
+    // Writes the payload and empties what was held: 0, or 8 after counting what was lost.
     int send(StreamClient& stream, const q7wire::ScatterBuffer& payload, uint32_t pieces);
 
     std::vector<q7wire::Op> ops_; // export: the model; sync: pieces waiting for a stream
@@ -132,6 +136,7 @@ private:
     bool exportFrameOpen_ = false;
     uint64_t committed_ = 0;
     bool streamFailed_ = false;
+    uint64_t lostPieces_ = 0;
 };
 
 } // namespace q7plugin

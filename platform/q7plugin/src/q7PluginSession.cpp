@@ -49,6 +49,7 @@ Q7PLUGIN_API int DestroySession(SessionHandle s)
                        [&](Session& session) {
                            if (session.nodeOpen())
                                logWarning("DestroySession: session {} still had an open node", session.id());
+                           session.reportLostPieces();
                            Library::instance().destroySession(s);
                            return 0;
                        });
