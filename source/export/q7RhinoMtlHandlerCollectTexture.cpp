@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cwctype>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -57,38 +63,121 @@ bool startsAsImage(std::string_view head)
     return head.size() >= 12 && head.starts_with("RIFF"sv) && head.substr(8, 4) == "WEBP"sv;
 }
 
-// A regular file (a link is followed) that can be read, named and made as an image. Tested
-// before the file is opened, so that a device or a pipe is never read.
-bool isPackableImage(const fs::path& source, const fs::path& name)
+// A texture's source, opened once: without blocking, and checked on the descriptor to be a
+// regular file (a link is followed), so that a named pipe or a device never holds the export and
+// the file checked is the file compared and copied, whatever takes its name meanwhile.
+class SourceFile {
+public:
+    explicit SourceFile(const fs::path& path) : fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
+    {
+        struct stat info {};
+        if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0)
+            return;
+        // A regular file never blocks; the flag goes so that no file system sees it.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        size = static_cast<uintmax_t>(info.st_size);
+        mode = info.st_mode & 0777;
+    }
+    ~SourceFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+
+    bool regular() const { return fd >= 0; }
+    // Up to `length` bytes from `offset`; fewer only at the end of the file. Sets `error` and gives
+    // 0 when the file cannot be read.
+    size_t read(char* to, size_t length, uintmax_t offset, std::error_code& error) const
+    {
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t n = ::pread(fd, to + done, length - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                error.assign(errno, std::generic_category());
+                return 0;
+            }
+            if (n == 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        return done;
+    }
+
+    int fd = -1;
+    uintmax_t size = 0;
+    mode_t mode = 0;
+};
+
+// A regular file that can be read, named and made as an image.
+bool isPackableImage(const SourceFile& source, const fs::path& name)
 {
     bool signed_ = false;
-    std::error_code ec;
-    if (!hasImageExtension(name, signed_) || !fs::is_regular_file(source, ec))
-        return false;
-    std::ifstream in(source, std::ios::binary);
-    if (!in)
+    if (!hasImageExtension(name, signed_) || !source.regular())
         return false;
     if (!signed_)
         return true;
     std::array<char, 16> head{};
-    in.read(head.data(), head.size());
-    return startsAsImage(std::string_view(head.data(), static_cast<size_t>(in.gcount())));
+    std::error_code ec;
+    const size_t n = source.read(head.data(), head.size(), 0, ec);
+    return !ec && startsAsImage(std::string_view(head.data(), n));
 }
 
-bool sameBytes(const fs::path& a, const fs::path& b)
+bool sameBytes(const fs::path& stored, const SourceFile& source)
 {
-    std::error_code ec1, ec2;
-    if (fs::file_size(a, ec1) != fs::file_size(b, ec2) || ec1 || ec2)
+    std::error_code ec;
+    if (fs::file_size(stored, ec) != source.size || ec)
         return false;
-    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    std::ifstream x(stored, std::ios::binary);
     std::array<char, 64 * 1024> bx{}, by{};
-    while (x && y) {
+    for (uintmax_t offset = 0;; offset += by.size()) {
         x.read(bx.data(), bx.size());
-        y.read(by.data(), by.size());
-        if (x.gcount() != y.gcount() || !std::equal(bx.begin(), bx.begin() + x.gcount(), by.begin()))
+        const size_t n = source.read(by.data(), by.size(), offset, ec);
+        if (ec || static_cast<size_t>(x.gcount()) != n || !std::equal(bx.begin(), bx.begin() + n, by.begin()))
             return false;
+        if (n < by.size())
+            return x.eof();
     }
-    return x.eof() && y.eof();
+}
+
+// Copies the source into a new file `target`, never over an entry of that name.
+std::error_code copyInto(const SourceFile& source, const fs::path& target)
+{
+    std::error_code ec;
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source.mode);
+    if (out < 0)
+        return {errno, std::generic_category()};
+    std::vector<char> buffer(1 << 20);
+    for (uintmax_t offset = 0;;) {
+        const size_t n = source.read(buffer.data(), buffer.size(), offset, ec);
+        if (ec || n == 0)
+            break;
+        for (size_t written = 0; written < n && !ec;) {
+            const ssize_t w = ::write(out, buffer.data() + written, n - written);
+            if (w < 0 && errno != EINTR)
+                ec.assign(errno, std::generic_category());
+            else if (w > 0)
+                written += static_cast<size_t>(w);
+        }
+        if (ec)
+            break;
+        offset += n;
+    }
+    if (::close(out) != 0 && !ec)
+        ec.assign(errno, std::generic_category());
+    // Only the partial copy of ours goes.
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(target, ignored);
+    }
+    return ec;
 }
 
 fs::path numbered(const fs::path& name, int n)
@@ -134,7 +223,8 @@ std::wstring Q7RhinoMtlHandlerCollectTexture::collectTextureImage(const std::wst
 
     if (const auto found = storedNames.find(source); found != storedNames.end())
         return referenceTo(found->second);
-    if (!isPackableImage(source, name)) {
+    const SourceFile file(source);
+    if (!isPackableImage(file, name)) {
         Q7_LOG_WARN("Texture {} cannot be read and is left out of the model", stdpaths::utf8(source));
         return path;
     }
@@ -145,7 +235,7 @@ std::wstring Q7RhinoMtlHandlerCollectTexture::collectTextureImage(const std::wst
         const auto inUse = namesInFolder.find(folded(stored));
         if (inUse == namesInFolder.end())
             break;
-        if (sameBytes(folder / inUse->second, source)) {
+        if (sameBytes(folder / inUse->second, file)) {
             storedNames.emplace(source, inUse->second);
             return referenceTo(inUse->second);
         }
@@ -168,17 +258,9 @@ std::wstring Q7RhinoMtlHandlerCollectTexture::collectTextureImage(const std::wst
     // The folder is the model's own: an entry of that name that this handler did not copy is
     // never overwritten, and the copy fails.
     const fs::path target = folder / stored;
-    const bool existed = fs::exists(fs::symlink_status(target, ec));
-    ec.clear();
-    fs::copy_file(source, target, fs::copy_options::none, ec);
-    if (ec) {
-        // Only a partial copy of ours goes; whatever stood there before stays.
-        std::error_code ignored;
-        if (!existed)
-            fs::remove(target, ignored);
+    if (const std::error_code failed = copyInto(file, target))
         throw std::runtime_error(fmt::format("Failed to copy the texture {} to {}: {}", stdpaths::utf8(source),
-                                             stdpaths::utf8(target), ec.message()));
-    }
+                                             stdpaths::utf8(target), failed.message()));
     storedNames.emplace(source, stored);
     namesInFolder.emplace(folded(stored), stored);
     return referenceTo(stored);

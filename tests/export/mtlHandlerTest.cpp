@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
+#include <utility>
+
+#include <spdlog/sinks/base_sink.h>
 
 #include "DocumentBuilder.h"
 #include "ExportModel.h"
 #include "IdentityMatrix.h"
 #include "LogCapture.h"
+#include "NamedPipe.h"
 #include "Q7PluginTesting.h"
 #include "RhRdkBasicMaterial.h"
 #include "RhRdkFunctions.h"
@@ -254,6 +260,49 @@ TEST_F(MtlHandlerTest, OnlyRegularImageFilesArePacked)
         EXPECT_EQ(log.contains("[warning] Texture " + utf8(source) + " cannot be read and is left out of the model"),
                   !c.packed);
     }
+}
+
+// Runs an action once, on the thread that logs it, at the first log line that holds a text.
+class OnLogLine : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    OnLogLine(std::string text, std::function<void()> action) : text_(std::move(text)), action_(std::move(action)) {}
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& message) override
+    {
+        if (action_ && std::string_view(message.payload.data(), message.payload.size()).find(text_) != std::string::npos)
+            std::exchange(action_, {})();
+    }
+    void flush_() override {}
+
+private:
+    std::string text_;
+    std::function<void()> action_;
+};
+
+// The file checked is the file copied: a texture that gives its name to a named pipe after it was
+// checked (here as the export says under which name it stores it) neither holds the export nor
+// changes what the package carries.
+TEST_F(MtlHandlerTest, ATextureSwappedForANamedPipeAfterItsCheckIsCopiedAsChecked)
+{
+    const fs::path swapped = dir / "other" / "wood.jpg";
+    auto sink = std::make_shared<OnLogLine>("is stored as", [&] {
+        fs::remove(swapped);
+        ASSERT_EQ(::mkfifo(swapped.c_str(), 0600), 0);
+    });
+    const auto previous = spdlog::default_logger();
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>("q7plugin", sink));
+    const auto oak = material(L"Oak", dir / "wood.jpg");
+    const auto pine = material(L"Pine", swapped);
+    WrittenModel model;
+    const bool ended = q7test::endsWithoutWaitingOn(swapped, [&] { model = exportMeshes(dir / "m", {oak.get(), pine.get()}); });
+    spdlog::set_default_logger(previous);
+
+    EXPECT_TRUE(ended) << "the export waited on the pipe";
+    ASSERT_EQ(fs::status(swapped).type(), fs::file_type::fifo);
+    ASSERT_EQ(model.materials.materials.size(), 2u);
+    EXPECT_EQ(std::get<std::string>(*property(model.materials.materials[1], "Diffuse Map")), "textures/wood_2.jpg");
+    EXPECT_EQ(readFileBytes(dir / "m" / "textures" / "wood_2.jpg"), jpegBytes("second wood"));
 }
 
 TEST_F(MtlHandlerTest, ATextureThatCannotBeFoundIsLeftOutWithAWarning)

@@ -1,5 +1,6 @@
 // The user's secret for the renderer's port: made private on first use, agreed on by processes
 // making it at once, and refused with a reason when the file is not what it must be.
+#include "NamedPipe.h"
 #include "TempDir.h"
 #include "q7wire/UserSecret.h"
 
@@ -72,5 +73,11 @@ TEST(UserSecret, FilesThatCannotHoldItAreRefusedWithTheReason)
         c.make(file);
         EXPECT_NE(refusal(file).find(c.reason), std::string::npos) << c.name << ": " << refusal(file);
     }
+    // A named pipe in its place is refused at once, not waited on for a writer.
+    const auto pipe = dir / "secret-pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string reason;
+    EXPECT_TRUE(q7test::endsWithoutWaitingOn(pipe, [&] { reason = refusal(pipe); }));
+    EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
     EXPECT_NE(refusal({}).find("no configuration folder"), std::string::npos);
 }

@@ -79,23 +79,24 @@ struct Slot {
 class FileReader {
 public:
     // checkSize: compare the size with the plan at once (a piece); a whole file is checked as it
-    // is read.
+    // is read. Opened without blocking and checked on the descriptor, so that whatever took the
+    // planned file's name since (a named pipe, a device) never holds the packing.
     FileReader(const PlannedEntry& entry, bool checkSize) : entry_(entry)
     {
-        fd_ = ::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = ::open(entry.source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0)
             fail(errno);
-        if (!checkSize)
-            return;
         struct stat st {};
         const bool statted = ::fstat(fd_, &st) == 0;
         const int error = errno;
-        if (!statted || static_cast<uint64_t>(st.st_size) != entry.size) {
+        if (!statted || !S_ISREG(st.st_mode) || (checkSize && static_cast<uint64_t>(st.st_size) != entry.size)) {
             ::close(fd_);
             if (!statted)
                 fail(error);
             changed();
         }
+        // A regular file never blocks; the flag goes so that no file system sees it.
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     }
     ~FileReader() { ::close(fd_); }
     FileReader(const FileReader&) = delete;

@@ -39,7 +39,8 @@ std::string failure(const std::filesystem::path& file, const char* what)
 // Reads the secret without following a link, and only from a private file of this user.
 std::string readSecret(const std::filesystem::path& file)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Not blocking: a named pipe in its place fails the regular-file check instead of waiting.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         throw SecretError(failure(file, "cannot read the secret"));
     struct stat info {};
