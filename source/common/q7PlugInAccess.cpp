@@ -1,20 +1,20 @@
 #include "q7PlugInAccess.h"
 
 #include "common/stdpaths.h"
-#include "rhinoSdkPlugIn.h"
+#include "plugin/Q7TidelinkPlugin.h"
 
 namespace {
-CRhinoPlugIn* thePlugIn = nullptr;
+CQ7TidelinkPlugIn* thePlugIn = nullptr;
 }
 
-void setPlugInInstance(CRhinoPlugIn* plugIn) { thePlugIn = plugIn; }
+void setPlugInInstance(CQ7TidelinkPlugIn* plugIn) { thePlugIn = plugIn; }
 
-CRhinoPlugIn* plugInInstance() { return thePlugIn; }
+CQ7TidelinkPlugIn* plugInInstance() { return thePlugIn; }
 
 std::wstring getPlugInFolderPath()
 {
     // No folder before the plug-in object is set, as for a plug-in Rhino does not know.
-    const CRhinoPlugIn* plugIn = plugInInstance();
+    const CQ7TidelinkPlugIn* plugIn = plugInInstance();
     if (!plugIn)
         return {};
     ON_wString folder;

@@ -4,10 +4,10 @@
 
 #include <string>
 
-class CRhinoPlugIn;
+class CQ7TidelinkPlugIn;
 
-void setPlugInInstance(CRhinoPlugIn* plugIn);
-CRhinoPlugIn* plugInInstance();
+void setPlugInInstance(CQ7TidelinkPlugIn* plugIn);
+CQ7TidelinkPlugIn* plugInInstance();
 
 // The folder of the plug-in file, as the host reports it.
 std::wstring getPlugInFolderPath();

@@ -47,6 +47,14 @@ const wchar_t* CQ7TidelinkPlugIn::PlugInVersion() const { return m_version; }
 
 CRhinoPlugIn::plug_in_load_time CQ7TidelinkPlugIn::PlugInLoadTime() { return load_plug_in_at_startup; }
 
+ON_wString CQ7TidelinkPlugIn::aboutLine() const
+{
+    const std::wstring stamp = wideFromMultiByte(CP_THREAD_ACP, kBuildStamp, -1);
+    ON_wString line;
+    line.Format(L"%s %s (%s) %s\n", PlugInName(), PlugInVersion(), stamp.c_str(), L"");
+    return line;
+}
+
 BOOL CQ7TidelinkPlugIn::OnLoadPlugIn()
 {
     setPlugInInstance(this);
@@ -72,7 +80,7 @@ BOOL CQ7TidelinkPlugIn::OnLoadPlugIn()
     // Waits at most the request's 2000 ms for the answer.
     requestUpdateInfo();
 
-    RhinoApp().Print(plugInAboutLine().c_str());
+    RhinoApp().Print(static_cast<const wchar_t*>(aboutLine()));
 
     // Held for the rest of the process; never tested, never closed.
     CreateMutexW(nullptr, FALSE, kMutexName);

@@ -16,6 +16,9 @@ public:
     void OnUnloadPlugIn() override;
     plug_in_load_time PlugInLoadTime() override;
 
+    // "<name> <version> (<build stamp>) \n", the line printed at load and by the Version command.
+    ON_wString aboutLine() const;
+
 private:
     ON_wString m_version;
 };

@@ -170,9 +170,9 @@ tf::Taskflow BlockBatchPolicy::build_tasks()
             try {
                 exportBlockDefinitionTask(*b);
             } catch (const std::exception& e) {
-                reportTaskFailure(failures, fmt::format("block definition {} was not built: {}", b->id, e.what()));
+                Q7_REPORT_TASK_FAILURE(failures, fmt::format("block definition {} was not built: {}", b->id, e.what()));
             } catch (...) {
-                reportTaskFailure(failures, fmt::format("block definition {} was not built: unknown exception", b->id));
+                Q7_REPORT_TASK_FAILURE(failures, fmt::format("block definition {} was not built: unknown exception", b->id));
             }
         });
     }

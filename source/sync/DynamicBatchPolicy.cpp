@@ -143,12 +143,12 @@ void DynamicBatchPolicy::exportBucketTask(unsigned int serial, Bucket& bucket)
     } catch (const std::exception& e) {
         if (open)
             MaxEndNode(s);
-        reportTaskFailure(failures, fmt::format("bucket node {} was not built: {}", bucket.name, e.what()));
+        Q7_REPORT_TASK_FAILURE(failures, fmt::format("bucket node {} was not built: {}", bucket.name, e.what()));
         return;
     } catch (...) {
         if (open)
             MaxEndNode(s);
-        reportTaskFailure(failures, fmt::format("bucket node {} was not built: unknown exception", bucket.name));
+        Q7_REPORT_TASK_FAILURE(failures, fmt::format("bucket node {} was not built: unknown exception", bucket.name));
         return;
     }
     if (progress)

@@ -37,11 +37,12 @@ private:
     std::string first;
 };
 
-// A task that failed: the reason is logged at error level and, when the flush keeps a record,
-// reported there.
-inline void reportTaskFailure(TaskFailures* failures, std::string reason)
-{
-    Q7_LOG_ERROR("{}", reason);
-    if (failures)
-        failures->add(std::move(reason));
-}
+// A task that failed: the reason is logged at error level, with the source location of the
+// task's own failure handler, and, when the flush keeps a record, reported there.
+#define Q7_REPORT_TASK_FAILURE(failures, reason)                \
+    do {                                                         \
+        std::string q7Reason_ = (reason);                        \
+        Q7_LOG_ERROR("{}", q7Reason_);                           \
+        if (TaskFailures* q7Failures_ = (failures); q7Failures_) \
+            q7Failures_->add(std::move(q7Reason_));              \
+    } while (false)

@@ -9,13 +9,14 @@
 #include "SessionWriteLock.h"
 #include "SyncModeLock.h"
 #include "analytics/Q7ReporterPair.h"
-#include "common/q7PlugInIdentity.h"
+#include "common/q7PlugInAccess.h"
 #include "connectRenderer.h"
 #include "connectResult.h"
 #include "geometry/q7LengthUnit.h"
 #include "lights.h"
 #include "logging/q7Logging.h"
 #include "namedViews.h"
+#include "plugin/Q7TidelinkPlugin.h"
 #include "q7RhExporterBatch.h"
 #include "q7RhViewModifiedHandler.h"
 #include "rendererQueries.h"
@@ -108,7 +109,7 @@ bool SyncController::stopOnFailure(const char* failure, Work&& work)
     }
 }
 
-void SyncController::printVersion() { RhinoApp().Print(plugInAboutLine().c_str()); }
+void SyncController::printVersion() { RhinoApp().Print(static_cast<const wchar_t*>(plugInInstance()->aboutLine())); }
 
 bool SyncController::start(CRhinoDoc* document)
 {

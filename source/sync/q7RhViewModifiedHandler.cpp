@@ -6,6 +6,7 @@
 #include "Version4.h"
 #include "common/q7PlugInAccess.h"
 #include "geometry/q7GeometryConversion.h"
+#include "plugin/Q7TidelinkPlugin.h"
 #include "q7RhExporterBatch.h"
 #if Q7_RHINO_VERSION >= 7
 #include "q7RhViewModifiedHandlerImpl.h"
@@ -13,7 +14,6 @@
 #include "q7RhViewPoller.h"
 #endif
 #include "rendererQueries.h"
-#include "rhinoSdkPlugIn.h"
 
 namespace {
 

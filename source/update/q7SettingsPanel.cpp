@@ -12,7 +12,7 @@
 #include "analytics/Q7ReporterPair.h"
 #include "common/q7PlugInAccess.h"
 #include "common/q7TextConversion.h"
-#include "rhinoSdkPlugIn.h"
+#include "plugin/Q7TidelinkPlugin.h"
 #include "ui/UiText.h"
 #include "update/q7UpdateCheck.h"
 

@@ -29,7 +29,7 @@ TEST_F(CommandLine, RepliesCarryThePrefixAndTheirOwnLineEnd)
 TEST_F(CommandLine, AboutLineNamesVersionAndBuildAndEndsWithABlank)
 {
     CQ7TidelinkPlugIn plugIn;
-    const std::wstring line = plugInAboutLine();
+    const std::wstring line = plugIn.aboutLine().str();
     const std::wstring stamp(kBuildStamp, kBuildStamp + std::strlen(kBuildStamp));
     EXPECT_EQ(line, L"Q7 Tidelink for Rhino 1.1.3.0016 (" + stamp + L") \n");
     EXPECT_STREQ(plugIn.PlugInVersion(), L"1.1.3.0016");

@@ -1,5 +1,6 @@
 // Captures what the plug-in logs while it lives: the default logger is replaced by one named
-// "q7plugin" writing into memory, and put back at the end of the scope.
+// "q7plugin" writing into memory, and put back at the end of the scope. Lines read "[level] text"
+// unless another pattern is given.
 #pragma once
 
 #include <algorithm>
@@ -14,9 +15,10 @@ namespace q7test {
 
 class LogCapture {
 public:
-    LogCapture() : sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256)), previous(spdlog::default_logger())
+    explicit LogCapture(const std::string& pattern = "[%l] %v")
+        : sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256)), previous(spdlog::default_logger())
     {
-        sink->set_pattern("[%l] %v");
+        sink->set_pattern(pattern);
         auto logger = std::make_shared<spdlog::logger>("q7plugin", sink);
         logger->set_level(spdlog::level::debug);
         spdlog::set_default_logger(logger);

@@ -583,9 +583,12 @@ TEST_F(BlockPolicyTest, FailingDefinitionTaskLetsTheOthersRun)
     m.policy->add_instance(m.reference(L"bad ref"));
     m.policy->add_instance(m.reference(L"good ref"));
 
-    q7test::LogCapture log;
+    // The line names the task's own place in the code.
+    q7test::LogCapture log("[%l] <%s#%!> %v");
     Json scene = flush(m);
-    EXPECT_EQ(log.linesWith("[error] block definition " + m.definitionId(L"Bad") + " was not built: mapping failed").size(), 1u);
+    const auto failed = log.linesWith("block definition " + m.definitionId(L"Bad") + " was not built: mapping failed");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].rfind("[error] <BlockBatchPolicy.cpp#BlockBatchPolicy::build_tasks", 0), 0u) << failed[0];
     auto nodes = nodesById(scene);
     EXPECT_TRUE(nodes.count(m.idOf(L"good ref")));
     EXPECT_FALSE(nodes.count(m.idOf(L"bad ref")));

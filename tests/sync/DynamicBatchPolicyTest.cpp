@@ -437,10 +437,15 @@ TEST_F(BucketTasks, FailingTaskClosesItsNodeAndStaysPending)
     add(L"good");
     add(L"bad");
 
-    q7test::LogCapture log;
+    // The line names the task's own place in the code.
+    q7test::LogCapture log("[%l] <%s#%!> %v");
     nlohmann::json scene = flush(2);
     ASSERT_TRUE(scene.is_object());
-    EXPECT_EQ(log.linesWith("[error] bucket node " + M + " was not built: mapping failed").size(), 1u);
+    EXPECT_EQ(log.linesWith("[error] <DynamicBatchPolicy.cpp#DynamicBatchPolicy::exportBucketTask> bucket node " + M +
+                            " was not built: mapping failed")
+                  .size(),
+              1u)
+        << ::testing::PrintToString(log.linesWith("was not built"));
     EXPECT_EQ(triangles(scene, L), (std::vector<int>{12}));
     EXPECT_EQ(policy.get_bucket(L)->pending, 0);
     EXPECT_EQ(policy.get_bucket(M)->pending, 1);
