@@ -1,6 +1,7 @@
 #include "PackageReader.h"
 
 #include "Scene.h"
+#include "StoredValue.h"
 #include "q7wire/MaterialFile.h"
 #include "q7wire/MeshFile.h"
 #include "q7wire/Nesting.h"
@@ -243,10 +244,11 @@ private:
     std::vector<Entry> entries_;
 };
 
+// A package's JSON is kept and written back in dumps, so it nests no deeper than any kept value.
 nlohmann::json parseJson(const Package& package, const Entry& entry)
 {
     const std::string text = package.read(entry);
-    if (const auto error = q7wire::jsonNestingError(text))
+    if (const auto error = q7wire::jsonNestingError(text, kMaxStoredNesting))
         package.fail(entry, " " + *error);
     auto parsed = nlohmann::json::parse(text, nullptr, false);
     if (parsed.is_discarded())

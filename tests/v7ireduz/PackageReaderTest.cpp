@@ -1,5 +1,6 @@
 // Packaged scenes: both layouts read back; a damaged package is refused naming the entry at fault.
 #include "PackageReader.h"
+#include "PortLease.h"
 #include "ProcessRunner.h"
 #include "RendererProcess.h"
 #include "TempDir.h"
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <functional>
+#include <map>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -236,7 +238,7 @@ TEST(PackageReader, DamagedPackagesAreRefusedNamingTheEntry)
         {{{"groupInfo.json", "{not json"}}, "groupInfo.json is not JSON"},
         {{{"A/info.json", "[1,"}}, "A/info.json is not JSON"},
         // Nesting that would exhaust the stack.
-        {{{"groupInfo.json", std::string(100000, '[') + std::string(100000, ']')}}, "groupInfo.json nests deeper than 256"},
+        {{{"groupInfo.json", std::string(100000, '[') + std::string(100000, ']')}}, "groupInfo.json nests deeper than 248"},
         {{{"A/q7material.xml", "<Materials version=\"1\">" + repeated("<M>", 200000) + "</Materials>"}},
          "A/q7material.xml: malformed XML: the document nests deeper than 256"},
     };
@@ -265,4 +267,34 @@ TEST(PackageReader, DumpCommandPrintsOddNamesAndTellsWhyAPackageIsRefused)
     EXPECT_EQ(bomb.exitCode, 1);
     EXPECT_NE(bomb.err.find("A/1.q7Mesh would inflate "), std::string::npos) << bomb.err;
     EXPECT_NE(bomb.err.find("(a ZIP bomb)"), std::string::npos) << bomb.err;
+}
+
+TEST(PackageReader, ARunningRendererAnswersEveryDumpAfterOpeningPackages)
+{
+    TempDir dir;
+    q7test::PortLease lease;
+    q7test::RendererProcess renderer({lease.port(), dir / "data", dir / "renderer.log", {}});
+    const std::map<std::string, std::string> env = {{"Q7_RENDER_PORT", std::to_string(lease.port())}};
+    const auto exe = q7test::rendererExecutable();
+    const auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    for (const std::string entry : {"groupInfo.json", "A/info.json"}) {
+        SCOPED_TRACE(entry);
+        // A package's JSON may nest as deep as any value the renderer keeps.
+        q7test::writeZip(dir / "kept.q7a", {{entry, nested(248)}});
+        const ProcessResult kept = runProcess(exe, {"--open", (dir / "kept.q7a").string()}, env);
+        EXPECT_EQ(kept.exitCode, 0) << kept.err;
+        // Deeper, it is refused with its reason, by the renderer and by the file's dump alike.
+        q7test::writeZip(dir / "deep.q7a", {{entry, nested(253)}});
+        for (const char* command : {"--open", "--dump"}) {
+            const ProcessResult deep = runProcess(exe, {command, (dir / "deep.q7a").string()}, env);
+            EXPECT_EQ(deep.exitCode, 1) << command;
+            EXPECT_NE(deep.err.find(entry + " nests deeper than 248 levels"), std::string::npos) << command << ": " << deep.err;
+        }
+    }
+    const ProcessResult dump = runProcess(exe, {"--dump"}, env);
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const json packages = json::parse(dump.out)["packages"];
+    ASSERT_EQ(packages.size(), 2u);
+    EXPECT_EQ(packages[0]["groupInfo"], json::parse(nested(248)));
+    EXPECT_EQ(packages[1]["models"][0]["info"], json::parse(nested(248)));
 }
