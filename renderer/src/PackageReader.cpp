@@ -8,6 +8,7 @@
 #include "q7wire/WireError.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <functional>
 #include <map>
@@ -15,8 +16,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unzip.h>
 #include <vector>
+#include <zlib.h>
 
 namespace v7ireduz {
 
@@ -25,15 +29,18 @@ namespace {
 // Deflate cannot make more than about 1032 bytes of one; an entry declaring more than this many
 // per compressed byte does not hold what it declares.
 constexpr uint64_t kMaxDeflateRatio = 1100;
-// The entries read whole into memory (JSON, XML, meshes) may declare at most this many bytes per
-// compressed byte beyond their first kRatioFreeBytes: exported meshes and XML reach a few dozen,
-// while a bomb of repeated bytes reaches the thousand and more of deflate.
-constexpr uint64_t kMaxHeldRatio = 1000;
+// The entries held in memory (JSON, XML, meshes) may declare at most this many bytes per
+// compressed byte beyond their first kRatioFreeBytes. Exported meshes reach about 20 (a flat grid
+// with one normal), a polygon of hundreds of repeated triangles 150 in all (42 beyond the free
+// bytes), XML and JSON less than 8; a bomb of repeated bytes reaches deflate's 1032, and would let a
+// package of a few megabytes cost gigabytes.
+constexpr uint64_t kMaxHeldRatio = 200;
 constexpr uint64_t kRatioFreeBytes = 64 << 10;
-// Memory for a held entry grows in steps of this as it inflates; the others pass through a
-// buffer of kStreamStep.
-constexpr uint64_t kReadStep = uint64_t{64} << 20;
-constexpr size_t kStreamStep = 64 << 10;
+// Compressed bytes are read, and inflated bytes handed on, this many at a time.
+constexpr size_t kStep = 64 << 10;
+// A size that does not fit the 32 bits of a ZIP header stands there as this; the real one is in
+// the entry's ZIP64 extra field.
+constexpr uint64_t kZip64Marker = 0xFFFFFFFF;
 
 // Names and paths as text for the dump and for messages: bytes that are not UTF-8 are written
 // "\xHH", so a name of any bytes can be shown and told apart.
@@ -91,26 +98,76 @@ struct Entry {
     unz64_file_pos position{};
     uint64_t compressedSize = 0;
     uint64_t size = 0;
+    uint32_t crc = 0;
+    uint64_t method = 0;
     std::string folder;
     std::string rest;
     Role role = Role::Other;
 
+    bool stored() const { return method == 0; }
     bool held() const { return role == Role::GroupInfo || role == Role::Info || role == Role::Mesh || role == Role::Materials; }
 };
+
+// minizip 1.1 leaves the sizes that stand in the ZIP64 extra field (id 1) at kZip64Marker. The
+// field holds the size, then the compressed size, each only when its header field is the marker.
+void takeZip64Sizes(const unsigned char* extra, size_t length, Entry& entry)
+{
+    const auto number = [&](size_t at, size_t bytes) {
+        uint64_t value = 0;
+        for (size_t i = bytes; i-- > 0;)
+            value = value << 8 | extra[at + i];
+        return value;
+    };
+    for (size_t at = 0; at + 4 <= length;) {
+        const uint64_t id = number(at, 2);
+        size_t field = at + 4;
+        at = field + number(at + 2, 2);
+        if (at > length)
+            return;
+        if (id != 1)
+            continue;
+        for (uint64_t* value : {&entry.size, &entry.compressedSize}) {
+            if (*value != kZip64Marker)
+                continue;
+            if (field + 8 > at)
+                return;
+            *value = number(field, 8);
+            field += 8;
+        }
+        return;
+    }
+}
 
 struct ZipCloser {
     void operator()(unzFile file) const { unzClose(file); }
 };
 
+struct OpenFile {
+    int fd = -1;
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 class Package {
 public:
-    Package(const std::filesystem::path& path, const PackageReader::Limits& limits)
-        : where_(shown(path.string())), zip_(unzOpen64(path.c_str()))
+    Package(const std::filesystem::path& path, const PackageReader::Limits& limits) : where_(shown(path.string()))
     {
+        // minizip lists the entries and this reads their bytes, both through the one open file;
+        // opened without waiting, and read only when it is a regular file.
+        file_.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat status {};
+        if (file_.fd >= 0 && ::fstat(file_.fd, &status) == 0 && S_ISREG(status.st_mode))
+            zip_.reset(unzOpen64(fmt::format("/proc/self/fd/{}", file_.fd).c_str()));
         if (!zip_)
             throw PackageError(fmt::format("{}: not a readable ZIP package", where_));
-        std::error_code ec;
-        list(std::filesystem::file_size(path, ec), limits);
+        fileSize_ = static_cast<uint64_t>(status.st_size);
+        list(limits);
         place();
     }
 
@@ -122,57 +179,124 @@ public:
         throw PackageError(fmt::format("{}: {}{}", where_, shown(entry.name), reason));
     }
 
-    // The whole of a held entry; memory grows with what inflates, never past the declared size.
-    std::string read(const Entry& entry) const
+    // The whole of a held entry; its memory grows with the bytes inflated. `check` sees the first
+    // `checkedBytes` bytes (all, when the entry is shorter) as soon as they are in, so an entry that
+    // cannot be what it should is refused before the rest inflates.
+    std::string read(const Entry& entry, size_t checkedBytes = 0,
+                     const std::function<void(std::string_view)>& check = {}) const
     {
         std::string data;
-        inflate(
-            entry, kReadStep,
-            [&](uint64_t done, uint64_t step) {
-                data.resize(static_cast<size_t>(done + step));
-                return data.data() + done;
-            },
-            [](std::string_view) {});
+        bool checked = !check;
+        stream(entry, [&](std::string_view piece) {
+            data.append(piece);
+            if (!checked && data.size() >= std::min<uint64_t>(checkedBytes, entry.size)) {
+                checked = true;
+                check(data);
+            }
+        });
         return data;
     }
 
-    // Inflates the entry through a small buffer, handing each piece to `take`, and keeps nothing.
+    // Inflates the entry a piece at a time, handing each piece to `take`, and keeps nothing. An
+    // entry whose bytes differ from its declared size or checksum is refused. minizip checks the
+    // local header and finds where the bytes start; they are read here, by the sizes of the list,
+    // which minizip does not know for an entry with ZIP64 sizes.
     void stream(const Entry& entry, const std::function<void(std::string_view)>& take) const
     {
-        std::string buffer(kStreamStep, '\0');
-        inflate(entry, kStreamStep, [&](uint64_t, uint64_t) { return buffer.data(); }, take);
+        unzFile zip = zip_.get();
+        if ((!entry.stored() && entry.method != Z_DEFLATED) || unzGoToFilePos64(zip, &entry.position) != UNZ_OK ||
+            unzOpenCurrentFile(zip) != UNZ_OK)
+            fail(entry, ": cannot open the entry");
+        uint64_t offset = unzGetCurrentFileZStreamPos64(zip);
+        unzCloseCurrentFile(zip);
+        if (offset > fileSize_ || entry.compressedSize > fileSize_ - offset)
+            fail(entry, " is damaged (wrong size)");
+
+        z_stream z{};
+        if (!entry.stored() && inflateInit2(&z, -MAX_WBITS) != Z_OK)
+            throw std::bad_alloc();
+        const std::unique_ptr<z_stream, int (*)(z_stream*)> inflating(entry.stored() ? nullptr : &z, inflateEnd);
+        std::vector<unsigned char> in(kStep);
+        std::vector<unsigned char> out(entry.stored() ? 0 : kStep);
+        uint64_t left = entry.compressedSize;
+        uint64_t done = 0;
+        uLong crc = crc32_z(0, nullptr, 0);
+        for (bool ended = false; !ended;) {
+            if (z.avail_in == 0 && left > 0) {
+                const ssize_t n = ::pread(file_.fd, in.data(), static_cast<size_t>(std::min<uint64_t>(kStep, left)),
+                                          static_cast<off_t>(offset));
+                if (n <= 0)
+                    fail(entry, " is damaged (wrong size)");
+                offset += static_cast<uint64_t>(n);
+                left -= static_cast<uint64_t>(n);
+                z.next_in = in.data();
+                z.avail_in = static_cast<uInt>(n);
+            }
+            std::string_view piece;
+            if (entry.stored()) {
+                piece = {reinterpret_cast<const char*>(z.next_in), z.avail_in};
+                z.avail_in = 0;
+                ended = left == 0;
+            } else {
+                z.next_out = out.data();
+                z.avail_out = static_cast<uInt>(out.size());
+                const int status = ::inflate(&z, Z_NO_FLUSH);
+                if (status == Z_MEM_ERROR)
+                    throw std::bad_alloc();
+                ended = status == Z_STREAM_END;
+                if (status != Z_OK && !ended)
+                    fail(entry, status == Z_BUF_ERROR ? " is damaged (wrong size)" : " is damaged (not deflate data)");
+                piece = {reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out};
+            }
+            if (piece.size() > entry.size - done)
+                fail(entry, " is damaged (wrong size)");
+            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(piece.data()), piece.size());
+            done += piece.size();
+            if (!piece.empty())
+                take(piece);
+        }
+        if (done != entry.size)
+            fail(entry, " is damaged (wrong size)");
+        if (crc != entry.crc)
+            fail(entry, " is damaged (checksum mismatch)");
     }
 
 private:
     // Checks every entry's declared sizes against the file and the limits before anything is
     // inflated: an entry cannot hold more than its compressed bytes can make, entries cannot share
     // bytes, and all together stay within the limit.
-    void list(uint64_t fileSize, const PackageReader::Limits& limits)
+    void list(const PackageReader::Limits& limits)
     {
         uint64_t compressedTotal = 0;
         uint64_t inflatedTotal = 0;
+        std::vector<unsigned char> extra(0xFFFF);
         int status = unzGoToFirstFile(zip_.get());
         while (status == UNZ_OK) {
             unz_file_info64 info{};
             char name[4096] = {};
             Entry entry;
-            if (unzGetCurrentFileInfo64(zip_.get(), &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            if (unzGetCurrentFileInfo64(zip_.get(), &info, name, sizeof name - 1, extra.data(), extra.size(), nullptr, 0) != UNZ_OK ||
                 unzGetFilePos64(zip_.get(), &entry.position) != UNZ_OK)
                 throw PackageError(fmt::format("{}: unreadable entry header", where_));
             entry.name = name;
             entry.compressedSize = info.compressed_size;
             entry.size = info.uncompressed_size;
-            const bool stored = info.compression_method == 0;
-            if (info.compressed_size > fileSize || (stored && info.uncompressed_size != info.compressed_size) ||
-                (!stored && info.uncompressed_size > info.compressed_size * kMaxDeflateRatio + 1024))
-                fail(entry, fmt::format(" declares {} bytes but holds {} compressed bytes", info.uncompressed_size,
-                                        info.compressed_size));
-            compressedTotal += info.compressed_size;
-            inflatedTotal += info.uncompressed_size;
-            if (compressedTotal > fileSize)
+            entry.crc = static_cast<uint32_t>(info.crc);
+            entry.method = info.compression_method;
+            takeZip64Sizes(extra.data(), std::min<size_t>(info.size_file_extra, extra.size()), entry);
+            if (entry.compressedSize > fileSize_)
+                fail(entry, fmt::format(" declares {} compressed bytes, more than the package's {} bytes", entry.compressedSize, fileSize_));
+            if (entry.stored() && entry.size != entry.compressedSize)
+                fail(entry, fmt::format(" declares {} bytes but stores {}", entry.size, entry.compressedSize));
+            if (!entry.stored() && entry.size > entry.compressedSize * kMaxDeflateRatio + 1024)
+                fail(entry, fmt::format(" declares {} bytes but holds {} compressed bytes, more than deflate can make of them",
+                                        entry.size, entry.compressedSize));
+            compressedTotal += entry.compressedSize;
+            inflatedTotal += entry.size;
+            if (compressedTotal > fileSize_)
                 fail(entry, " shares its bytes with other entries");
             if (inflatedTotal > limits.totalBytes)
-                throw PackageError(fmt::format("{}: the entries inflate to more than {} bytes", where_, limits.totalBytes));
+                fail(entry, fmt::format(" declares {} bytes: the entries inflate to more than {} bytes", entry.size, limits.totalBytes));
             // Folders hold nothing to read.
             if (entry.name.empty() || entry.name.back() != '/')
                 entries_.push_back(std::move(entry));
@@ -213,33 +337,9 @@ private:
         }
     }
 
-    // Inflates `entry` in steps of at most `stepLimit`: `into(done, step)` gives where the next
-    // bytes go, `take` sees each piece once it arrived. An entry whose bytes differ from its
-    // declared size or checksum is refused.
-    template <typename Into, typename Take>
-    void inflate(const Entry& entry, uint64_t stepLimit, Into&& into, Take&& take) const
-    {
-        unzFile zip = zip_.get();
-        if (unzGoToFilePos64(zip, &entry.position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
-            fail(entry, ": cannot open the entry");
-        uint64_t done = 0;
-        while (done < entry.size) {
-            const uint64_t step = std::min(entry.size - done, stepLimit);
-            char* target = into(done, step);
-            const int n = unzReadCurrentFile(zip, target, static_cast<unsigned>(step));
-            if (n <= 0)
-                break;
-            take(std::string_view(target, static_cast<size_t>(n)));
-            done += static_cast<uint64_t>(n);
-        }
-        char extra = 0;
-        const bool overlong = unzReadCurrentFile(zip, &extra, 1) > 0;
-        const int closed = unzCloseCurrentFile(zip);
-        if (done != entry.size || overlong || closed != UNZ_OK)
-            fail(entry, fmt::format(" is damaged ({})", closed == UNZ_CRCERROR ? "checksum mismatch" : "wrong size"));
-    }
-
     std::string where_;
+    OpenFile file_;
+    uint64_t fileSize_ = 0;
     std::unique_ptr<void, ZipCloser> zip_;
     std::vector<Entry> entries_;
 };
@@ -285,7 +385,9 @@ nlohmann::json readModel(const Package& package, const std::string& folder, cons
     std::vector<q7wire::Op> ops;
     if (model.mesh) {
         try {
-            const std::string data = package.read(*model.mesh);
+            const std::string data = package.read(*model.mesh, q7wire::kMeshFileHeaderSize, [&](std::string_view head) {
+                q7wire::checkMeshFileHeader(head.data(), model.mesh->size);
+            });
             ops = q7wire::readMeshFile(data.data(), data.size());
         } catch (const q7wire::WireError& e) {
             package.fail(*model.mesh, std::string(": ") + e.what());

@@ -15,7 +15,6 @@ namespace q7wire {
 
 namespace {
 constexpr char kMagic[8] = {'Q', '7', 'M', 'E', 'S', 'H', '1', '\n'};
-constexpr size_t kHeaderSize = 8 + 4 + 8;
 constexpr size_t kTrailerSize = 4;
 } // namespace
 
@@ -40,11 +39,11 @@ void writeMeshFile(const std::filesystem::path& path, const std::vector<Op>& ops
     file.commit();
 }
 
-std::vector<Op> readMeshFile(const void* data, size_t size)
+void checkMeshFileHeader(const void* header, uint64_t fileSize)
 {
-    const auto* bytes = static_cast<const std::byte*>(data);
-    if (size < kHeaderSize + kTrailerSize)
-        throw WireError(fmt::format("truncated: {} bytes is shorter than any mesh file", size));
+    const auto* bytes = static_cast<const std::byte*>(header);
+    if (fileSize < kMeshFileHeaderSize + kTrailerSize)
+        throw WireError(fmt::format("truncated: {} bytes is shorter than any mesh file", fileSize));
     if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0)
         throw WireError("not a mesh file (wrong magic)");
     uint32_t flags = 0;
@@ -53,16 +52,23 @@ std::vector<Op> readMeshFile(const void* data, size_t size)
     std::memcpy(&length, bytes + 12, 8);
     if (flags != 0)
         throw WireError(fmt::format("unknown mesh file flags {:#x}", flags));
-    if (length != size - kHeaderSize - kTrailerSize)
+    const uint64_t held = fileSize - kMeshFileHeaderSize - kTrailerSize;
+    if (length != held)
         throw WireError(fmt::format("{}: the header declares {} payload bytes, the file holds {}",
-                                    length > size - kHeaderSize - kTrailerSize ? "truncated" : "wrong length", length,
-                                    size - kHeaderSize - kTrailerSize));
+                                    length > held ? "truncated" : "wrong length", length, held));
+}
+
+std::vector<Op> readMeshFile(const void* data, size_t size)
+{
+    checkMeshFileHeader(data, size);
+    const auto* bytes = static_cast<const std::byte*>(data);
+    const uint64_t length = size - kMeshFileHeaderSize - kTrailerSize;
     uint32_t expected = 0;
-    std::memcpy(&expected, bytes + kHeaderSize + length, 4);
-    const auto actual = static_cast<uint32_t>(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes + kHeaderSize), length));
+    std::memcpy(&expected, bytes + kMeshFileHeaderSize + length, 4);
+    const auto actual = static_cast<uint32_t>(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes + kMeshFileHeaderSize), length));
     if (actual != expected)
         throw WireError(fmt::format("altered: checksum {:08x} does not match the recorded {:08x}", actual, expected));
-    MemorySource source(bytes + kHeaderSize, length);
+    MemorySource source(bytes + kMeshFileHeaderSize, length);
     BoundedReader in(source, length);
     std::vector<Op> ops = decodeOps(in);
     if (in.remaining() != 0)

@@ -6,6 +6,7 @@
 #include "q7wire/SceneOps.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -17,5 +18,10 @@ namespace q7wire {
 void writeMeshFile(const std::filesystem::path& path, const std::vector<Op>& ops);
 // Throws WireError when the image is truncated, altered or malformed.
 std::vector<Op> readMeshFile(const void* data, size_t size);
+// What the first bytes of a file of `fileSize` bytes show, so that a reader can refuse it before the
+// rest arrives: `header` holds its first kMeshFileHeaderSize bytes (or all, when there are fewer).
+// Throws WireError as readMeshFile does.
+inline constexpr size_t kMeshFileHeaderSize = 20;
+void checkMeshFileHeader(const void* header, uint64_t fileSize);
 
 } // namespace q7wire
