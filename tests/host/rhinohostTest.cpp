@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
 #include "BuildVersion.h"
+#include "PortLease.h"
 #include "ProcessRunner.h"
+#include "RendererProcess.h"
 #include "TempDir.h"
 #include "windows.h"
 
@@ -81,7 +84,16 @@ TEST_F(Rhinohost, ScriptFileAndInteractivePromptRunTheSameCommands)
     EXPECT_EQ(count(interactive.out, "Q7 Tidelink for Rhino"), 2u) << interactive.out;
 }
 
-TEST_F(Rhinohost, StartsWithoutToolkitWarnings)
+// Whether GTK, GDK or GLib complained on standard error ("(rhinohost:PID): Gdk-CRITICAL **: ...").
+bool toolkitComplained(const std::string& err)
+{
+    for (const char* mark : {"Gtk-", "Gdk-", "-WARNING **", "-CRITICAL **"})
+        if (err.find(mark) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(Rhinohost, RunsWithoutToolkitWarnings)
 {
     // The plug-in starts wx, which starts GTK: no warning of GTK's start-up order, scripted or at
     // the prompt.
@@ -89,8 +101,32 @@ TEST_F(Rhinohost, StartsWithoutToolkitWarnings)
              {{"--run", "Q7TidelinkVersion"}, ""}, {{}, "Q7TidelinkVersion\nExit\n"}}) {
         const auto r = run(args, input);
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-        EXPECT_EQ(r.err.find("Gtk-"), std::string::npos) << r.err;
+        EXPECT_FALSE(toolkitComplained(r.err)) << r.err;
     }
+
+    // Nor while the wait dialog shows its wx content: the renderer stays busy for 1.5 s after
+    // every batch, so the start's batch and the edit's each wait far longer than the quick checks
+    // before the dialog.
+    const q7test::PortLease lease;
+    q7test::RendererProcess renderer(
+        {.port = lease.port(), .dataDir = logs / "data", .logFile = logs / "renderer.log", .args = {"--busy-ms", "1500"}});
+    std::ofstream(logs / "box.json") << R"({"rhinohostScene": 1, "objects": [{"kind": "mesh", "name": "box",
+        "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [1, 1, 0]], "faces": [[0, 1, 2]]}}]})";
+    const auto r = runProcess(binaryFolder() / "rhinohost",
+                              {"--doc", (logs / "box.json").string(), "--run", "Q7TidelinkStart; Move box 0 0 1; Wait 300"},
+                              {{"Q7_LOG_DIR", logs.path().string()},
+                               {"Q7_RENDER_PORT", std::to_string(lease.port())},
+                               {"Q7PLUGIN_JOURNAL", (logs / "journal.jsonl").string()}});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Q7 Tidelink: Success."), std::string::npos) << r.out;
+    EXPECT_FALSE(toolkitComplained(r.err)) << r.err;
+    size_t busyAnswers = 0;
+    std::ifstream journal(logs / "journal.jsonl");
+    for (std::string line; std::getline(journal, line);) {
+        const auto entry = nlohmann::json::parse(line);
+        busyAnswers += entry["function"] == "Q7ProcessedSyncConnect" && entry["result"] == 10;
+    }
+    EXPECT_GT(busyAnswers, 0u) << "the plug-in waited for the busy renderer";
 }
 
 TEST_F(Rhinohost, MistakesAreReportedWithAnExitCode)

@@ -26,6 +26,8 @@ bool hasCloseBox(const CDialog* dialog);
 
 // What the wx glue does for the stand-in dialogs; set while wx runs, empty otherwise.
 struct WxBridge {
+    // Takes over the sizing of the wx windows just built inside a native window.
+    std::function<void(HWND)> nativeWindowFilled;
     // Disposes of the wx windows living in a native window that is about to be destroyed.
     std::function<void(HWND)> nativeWindowDestroying;
     // Clicks the wx control named so (its wx name, else its label) inside the native window: a

@@ -165,6 +165,8 @@ INT_PTR CDialog::DoModal()
     } teardown{*this, window};
 
     OnInitDialog();
+    if (auto wx = currentBridge(); wx.nativeWindowFilled)
+        wx.nativeWindowFilled(window->hwnd());
     if (!m_ended && (dialogTemplate.style & WS_VISIBLE))
         window->show();
     if (!m_ended && dialogShownHook())

@@ -34,6 +34,32 @@ std::vector<wxNativeContainerWindow*> containersIn(HWND hwnd)
     return found;
 }
 
+// A container is a top-level GtkWindow whose native window wx moved into the dialog's client area,
+// where it is a child window. GTK's sizing of a top-level does not fit it: it sends a configure
+// request, calls top-level-only functions on the child window (criticals on the terminal) and
+// waits for a window manager's answer that never comes. The dialog sizes it instead, as Windows
+// sizes a native window: at once, to the size wx asks for, at the client area's origin.
+void sizeContainer(GtkWidget* widget, gpointer container)
+{
+    GdkWindow* native = gtk_widget_get_window(widget);
+    if (!native || gdk_window_get_window_type(native) != GDK_WINDOW_CHILD)
+        return;
+    g_signal_stop_emission_by_name(widget, "check-resize");
+    const wxSize size = static_cast<wxNativeContainerWindow*>(container)->GetClientSize();
+    if (gdk_window_get_width(native) != size.x || gdk_window_get_height(native) != size.y)
+        gdk_window_resize(native, size.x, size.y);
+    // GTK allocates a widget only once it is measured.
+    gtk_widget_get_preferred_size(widget, nullptr, nullptr);
+    GtkAllocation allocation{0, 0, size.x, size.y};
+    gtk_widget_size_allocate(widget, &allocation);
+}
+
+void takeOverSizing(HWND hwnd)
+{
+    for (wxNativeContainerWindow* container : containersIn(hwnd))
+        g_signal_connect(container->GetHandle(), "check-resize", G_CALLBACK(&sizeContainer), container);
+}
+
 void disposeContainers(HWND hwnd)
 {
     // Deleted while the dialog's window still exists, so wx tears its windows down in order.
@@ -185,7 +211,7 @@ std::unique_ptr<ModalQuestionHook> questionHook;
 
 void wxMFCInstallHostHooks()
 {
-    mfchost::setWxBridge({&disposeContainers, &pressControl});
+    mfchost::setWxBridge({&takeOverSizing, &disposeContainers, &pressControl});
     questionHook = std::make_unique<ModalQuestionHook>();
     questionHook->Register();
 }
