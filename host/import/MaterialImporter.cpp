@@ -3,6 +3,7 @@
 #include <assimp/GltfMaterial.h>
 #include <assimp/material.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "RhRdkBasicMaterial.h"
@@ -76,6 +77,14 @@ std::string utf8Name(const std::filesystem::path& path)
 std::filesystem::path fileFromUtf8(const std::string& text)
 {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// The file's name without its extension, whichever separator its path uses.
+std::string fileStem(const std::filesystem::path& file)
+{
+    std::string text = utf8Name(file);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return utf8Name(fileFromUtf8(text).stem());
 }
 
 } // namespace
@@ -176,7 +185,7 @@ void MaterialImporter::addTextures(const aiMaterial& source, CRhRdkMaterial& tar
             continue;
         auto texture = std::make_shared<CRhRdkTexture>();
         texture->SetInstanceId(ON_CreateUuid());
-        texture->SetInstanceName(ON_wString(utf8Name(file->stem()).c_str()));
+        texture->SetInstanceName(ON_wString(fileStem(*file).c_str()));
         texture->SetFilename(ON_wString(utf8Name(*file).c_str()));
         texture->SetProjectionMode(CRhRdkTexture::ProjectionModes::MappingChannel);
         texture->SetMappingChannel(static_cast<int>(uvIndex) + 1);
@@ -224,12 +233,14 @@ std::optional<std::filesystem::path> MaterialImporter::textureFile(const aiStrin
         return std::nullopt;
     }
 
-    // A file reference: relative to the model (any separator), else by its name beside the model.
-    for (char& c : text)
-        if (c == '\\')
-            c = '/';
+    // A file reference: relative to the model (any separator; Blender's "//" marks it so), else
+    // by its name beside the model. One found nowhere keeps the path as the file wrote it.
+    std::string path = text;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (path.starts_with("//"))
+        path.erase(0, 2);
     const std::filesystem::path folder = m_context.modelFile.parent_path();
-    std::filesystem::path candidate = fileFromUtf8(text);
+    std::filesystem::path candidate = fileFromUtf8(path);
     if (candidate.is_relative())
         candidate = folder / candidate;
     candidate = candidate.lexically_normal();
@@ -240,7 +251,7 @@ std::optional<std::filesystem::path> MaterialImporter::textureFile(const aiStrin
     if (std::filesystem::is_regular_file(beside, error))
         return beside;
     m_context.warnings.push_back("texture file not found: " + text);
-    return candidate;
+    return fileFromUtf8(text);
 }
 
 } // namespace rhinoimport

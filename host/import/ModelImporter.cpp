@@ -56,6 +56,28 @@ bool zUp(const aiScene& scene, const std::string& extension)
     return std::any_of(std::begin(zUpFormats), std::end(zUpFormats), [&](const char* e) { return extension == e; });
 }
 
+const char* const kOnlyPointsOrLines = "the file's meshes hold only points or lines, which make no object";
+
+// A point cloud comes as meshes of points without faces. The scene is not checked yet.
+bool onlyPointClouds(const aiScene& scene)
+{
+    if (!scene.mMeshes)
+        return false;
+    for (unsigned int i = 0; i < scene.mNumMeshes; ++i)
+        if (!scene.mMeshes[i] || scene.mMeshes[i]->mNumVertices == 0 || scene.mMeshes[i]->mNumFaces > 0)
+            return false;
+    return scene.mNumMeshes > 0;
+}
+
+// Once triangulated, a mesh that makes an object holds triangles.
+bool holdsSurfaces(const aiScene& scene)
+{
+    for (unsigned int i = 0; i < scene.mNumMeshes; ++i)
+        if (scene.mMeshes[i] && (scene.mMeshes[i]->mPrimitiveTypes & aiPrimitiveType_TRIANGLE))
+            return true;
+    return false;
+}
+
 ON_UnitSystem modelUnits(const aiScene& scene, const std::string& extension)
 {
     if (extension == ".gltf" || extension == ".glb")
@@ -81,7 +103,20 @@ ON_UnitSystem modelUnits(const aiScene& scene, const std::string& extension)
 ModelFile::ModelFile(const std::filesystem::path& file)
     : m_file(std::filesystem::absolute(file)), m_importer(std::make_unique<Assimp::Importer>())
 {
-    m_scene = m_importer->ReadFile(utf8Path(m_file), kPostProcessing);
+    // Checked after reading: assimp's check refuses a point cloud with a reason that says nothing
+    // of points.
+    const aiScene* read = m_importer->ReadFile(utf8Path(m_file), 0);
+    if (read && onlyPointClouds(*read)) {
+        m_error = kOnlyPointsOrLines;
+        return;
+    }
+    if (read)
+        m_scene = m_importer->ApplyPostProcessing(kPostProcessing);
+    if (m_scene && m_scene->mNumMeshes > 0 && !holdsSurfaces(*m_scene)) {
+        m_scene = nullptr;
+        m_error = kOnlyPointsOrLines;
+        return;
+    }
     if (!m_scene || !m_scene->mRootNode) {
         m_scene = nullptr;
         m_error = m_importer->GetErrorString();

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <sys/resource.h>
 
@@ -119,6 +121,69 @@ TEST(ModelImporter, SpiderKeepsTexturesWithPathsThatExist)
     for (int i = 0; i < doc.m_material_table.MaterialCount(); ++i) {
         const ON_UUID id = RhRdkMaterialInstanceId(doc, doc.m_material_table[i]);
         EXPECT_NE(dynamic_cast<const CRhRdkMaterial*>(RhRdkFindContentInstance(&doc, id)), nullptr);
+    }
+}
+
+// A texture found nowhere keeps its path as the file wrote it (a Windows path, a path relative to
+// a Blender file); one that exists where the file says is found, a Blender path from the model's folder.
+TEST(ModelImporter, TexturesNotFoundKeepThePathTheFileWrote)
+{
+    TempDir dir("import");
+    fs::create_directories(dir / "model");
+    std::ofstream(dir / "found.png") << "";
+    std::ofstream(dir / "model/scene.mtl") << "newmtl Wood\nmap_Kd D:\\projects\\textures\\wood.jpg\n"
+                                              "newmtl Rust\nmap_Kd //../rust.jpg\n"
+                                              "newmtl Found\nmap_Kd //../found.png\n";
+    std::ofstream(dir / "model/scene.obj") << "mtllib scene.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                                              "usemtl Wood\nf 1 2 3\nusemtl Rust\nf 1 3 2\nusemtl Found\nf 2 1 3\n";
+    rhinoimport::ImportReport report = importModel(dir / "model/scene.obj");
+    ASSERT_TRUE(report.document) << report.error;
+    std::map<std::wstring, std::wstring> files;
+    for (const CRhRdkContent* content : CRhRdkDocument::Get(*report.document).MaterialList())
+        for (const auto& [usage, child] : content->Children())
+            if (const auto* texture = dynamic_cast<const CRhRdkTexture*>(child.get()))
+                files[texture->InstanceName().str()] = texture->Filename().str();
+    EXPECT_EQ(files, (std::map<std::wstring, std::wstring>{{L"wood", L"D:\\projects\\textures\\wood.jpg"},
+                                                           {L"rust", L"//../rust.jpg"},
+                                                           {L"found", rhinoimport::widePath(dir.path() / "found.png")}}));
+    EXPECT_EQ(report.warnings, (std::vector<std::string>{"texture file not found: D:\\projects\\textures\\wood.jpg",
+                                                         "texture file not found: //../rust.jpg"}));
+}
+
+// A file whose meshes are only points or lines is refused with that reason; beside a surface,
+// points and lines are left out.
+TEST(ModelImporter, PointsAndLinesMakeNoObject)
+{
+    TempDir dir("import");
+    const std::string plyHead = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                                "property float z\n";
+    const struct {
+        const char* name;
+        std::string text;
+        int meshes; // -1: refused
+    } cases[] = {
+        {"points.ply", plyHead + "end_header\n0 0 0\n1 0 0\n0 1 0\n", -1},
+        {"points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\np 1 2 3\n", -1},
+        {"lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n", -1},
+        {"triangle.ply", plyHead + "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
+                                   "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", 1},
+        {"mixed.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\np 1\nl 1 2\nf 1 2 3\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir / c.name) << c.text;
+        rhinoimport::ImportReport report = importModel(dir / c.name);
+        if (c.meshes < 0) {
+            EXPECT_FALSE(report.document);
+            EXPECT_EQ(report.error, "the file's meshes hold only points or lines, which make no object");
+        } else {
+            ASSERT_TRUE(report.document) << report.error;
+            EXPECT_EQ(countObjects(*report.document).meshes, c.meshes);
+        }
+    }
+    if (fs::exists(models / "PLY/pond.0.ply")) {
+        EXPECT_EQ(importModel(models / "PLY/pond.0.ply").error,
+                  "the file's meshes hold only points or lines, which make no object");
     }
 }
 
