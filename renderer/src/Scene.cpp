@@ -165,6 +165,10 @@ void Scene::startAfresh()
     Scene fresh;
     fresh.settings_ = std::move(settings_);
     fresh.camera_ = std::move(camera_);
+    fresh.lights_ = std::move(lights_);
+    fresh.pathElementNames_ = std::move(pathElementNames_);
+    fresh.lightsXml_ = std::move(lightsXml_);
+    fresh.scenes_ = std::move(scenes_);
     fresh.batches_ = batches_;
     *this = std::move(fresh);
 }

@@ -24,8 +24,9 @@ public:
     void setLights(nlohmann::json lights, nlohmann::json pathElementNames);
     void setLightsXml(std::string path, std::string xml);
     void setScenes(std::string path, nlohmann::json scenes);
-    // A new sync session starts: nodes, deletions, materials, lights and named scenes go; the
-    // settings and the camera stay, and batches go on counting.
+    // A new sync session starts: nodes, deletions and materials go, as the session sends the whole
+    // model again. Lights and named scenes come only when the user sends them, so they stay with
+    // the settings and the camera; batches go on counting.
     void startAfresh();
 
     size_t nodeCount() const { return nodes_.size(); }

@@ -457,7 +457,8 @@ TEST_F(SyncTest, MaterialsGoAheadOfTheNodesThatUseThemAndResendsReplace)
 
 // A new sync session sends the whole model: its document's scene starts afresh at its first
 // processed-sync state, so nothing an earlier session built stays beside it (an object deleted
-// meanwhile would). Settings, the camera, the project metadata and other documents stay.
+// meanwhile would). Lights and named scenes, which come only when the user sends them, settings,
+// the camera, the project metadata and other documents stay.
 TEST_F(SyncTest, ANewSessionStartsItsDocumentAfreshAndLeavesTheRestAlone)
 {
     startRenderer();
@@ -479,8 +480,11 @@ TEST_F(SyncTest, ANewSessionStartsItsDocumentAfreshAndLeavesTheRestAlone)
     EXPECT_EQ(waitWhileBusy(first), 0) << "its own later states change nothing";
     EXPECT_EQ(documentDump()["nodes"].size(), 2u);
     Q7ClearLights(first);
+    Q7ClearPathElementNames(first);
+    Q7SetPathElementName(first, L"0", L"model.3dm");
     Q7AddLight(first, L"7d0c1c8e-0000-4000-8000-000000000001");
     EXPECT_EQ(Q7SendLights(first), 0);
+    EXPECT_EQ(SendLightsDataXml(first, document().c_str(), L"<lights/>"), 0);
     AddScene(first, L"view-1", L"Front", camera, 45.0f);
     EXPECT_EQ(SendScenes(first, document().c_str()), 0);
     EXPECT_EQ(SendCameraTransformFov(first, camera, 5.0f), 0);
@@ -510,8 +514,10 @@ TEST_F(SyncTest, ANewSessionStartsItsDocumentAfreshAndLeavesTheRestAlone)
     EXPECT_EQ(scene["nodes"][0]["id"], "KEPT");
     EXPECT_EQ(scene["deletions"], json::array());
     EXPECT_EQ(scene["materials"].size(), 1u);
-    EXPECT_EQ(scene["lights"], json::array());
-    EXPECT_EQ(scene["scenes"], nullptr);
+    EXPECT_EQ(scene["lights"].size(), 1u) << scene["lights"].dump();
+    EXPECT_EQ(scene["pathElementNames"], json({{"0", "model.3dm"}}));
+    EXPECT_EQ(scene["lightsXml"]["xml"], "<lights/>");
+    EXPECT_EQ(scene["scenes"]["list"].size(), 1u) << scene["scenes"].dump();
     EXPECT_EQ(scene["camera"]["fov"], 5.0f);
     EXPECT_EQ(scene["settings"]["scene"], json({{"scale", 1.0}, {"upAxis", 3}, {"flags", 0}}));
     EXPECT_EQ(scene["metadata"]["dcc_version"], "Rhino");

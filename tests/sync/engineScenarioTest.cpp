@@ -128,7 +128,8 @@ TEST_F(EngineScenario, ClosingTheDocumentReportsWhatTheSessionSent)
 }
 
 // The renderer outlives a session: the next one shows the document as it is then, not beside
-// what the first one sent (the wall, deleted between the two, and the first one's named views).
+// what the first one sent (the wall, deleted between the two). The named views the user sent stay
+// until sent again.
 TEST_F(EngineScenario, ARestartShowsTheDocumentAsItIsNow)
 {
     const auto r = run({.commands = "Q7TidelinkStart; Q7TidelinkSendScenes; Q7TidelinkStop; Delete wall; "
@@ -141,7 +142,7 @@ TEST_F(EngineScenario, ARestartShowsTheDocumentAsItIsNow)
     ASSERT_TRUE(scene.is_object());
     ASSERT_EQ(scene["nodes"].size(), 1u) << "only the props' layer: " << scene["nodes"].size();
     EXPECT_EQ(meshesInNodes(scene), 2u) << "the box and the crate";
-    EXPECT_EQ(scene["scenes"], nullptr);
+    EXPECT_EQ(scene["scenes"]["list"], json::array()) << "the document has no named views";
     EXPECT_EQ(scene["metadata"]["dccPluginInfo"], "Rhino-1.1.3.0016-usa");
 }
 

@@ -91,6 +91,38 @@ TEST_F(SyncScenario, ASessionRunsThroughEveryOperationAndReportsEachOnce)
     EXPECT_EQ(*(destroyed + 1), "Q7GetRenderVersion") << "stop ends the session, then reports";
 }
 
+// Lights and named views reach the renderer only when the user sends them: the next session, which
+// sends the whole model again, leaves them as they were.
+TEST_F(SyncScenario, LightsAndNamedViewsSentInOneSessionStayThroughTheNext)
+{
+    std::ofstream(document(), std::ios::trunc) << R"({"rhinohostScene": 1, "layers": [{"name": "Default"}],
+      "lights": [{"name": "key", "style": "point", "location": [1, 2, 3]},
+                 {"name": "fill", "style": "point", "location": [3, 2, 1]}],
+      "namedViews": [{"name": "Front", "viewport": {"projection": "perspective", "location": [0, -10, 0],
+                      "direction": [0, 1, 0], "up": [0, 0, 1]}}],
+      "objects": [{"kind": "mesh", "name": "tri", "mesh": {"vertices": [[0,0,0],[1,0,0],[0,1,0]], "faces": [[0,1,2]]}}]})";
+    const auto held = [&] {
+        const auto reply = q7test::requestOnPort(port(), {{"request", "dump"}});
+        EXPECT_TRUE(reply.has_value());
+        return reply ? (*reply)["dump"]["documents"][0] : json();
+    };
+
+    const auto sent = run({.commands = "Q7TidelinkStart; Q7TidelinkSendLights; Q7TidelinkSendScenes"});
+    ASSERT_EQ(sent.process.exitCode, 0) << sent.process.out << sent.process.err;
+    const json before = held();
+    ASSERT_EQ(before["lights"].size(), 2u) << before["lights"].dump();
+    ASSERT_EQ(before["scenes"]["list"].size(), 1u) << before["scenes"].dump();
+
+    const auto next = run({.commands = "Q7TidelinkStart"});
+    ASSERT_EQ(next.process.exitCode, 0) << next.process.out << next.process.err;
+    EXPECT_EQ(count(next.calls(), "Q7SendLights"), 0u);
+    const json after = held();
+    EXPECT_EQ(after["nodes"].size(), 1u) << "the model sent again, not beside the first";
+    EXPECT_EQ(after["lights"], before["lights"]);
+    EXPECT_EQ(after["pathElementNames"], before["pathElementNames"]);
+    EXPECT_EQ(after["scenes"], before["scenes"]);
+}
+
 TEST_F(SyncScenario, ContinuousSyncBackOnWhileViewSyncIsOnSaysSoAndStillSucceeds)
 {
     const auto r = run({.commands = "Q7TidelinkStart; Q7TidelinkTidelinkOff; Q7TidelinkTidelinkOn; Q7TidelinkStop"});
