@@ -7,6 +7,7 @@
 // is the answer. Framed, it becomes the payload of a frame of the answer's type, with every "$ID"
 // replaced by the id of the request it answers; raw, it is sent as it is, frame header included.
 // After the chosen answer the peer closes the connection, so the next input starts a new one.
+#include "FuzzFolder.h"
 #include "Q7Plugin.h"
 
 #include "q7wire/Frames.h"
@@ -183,10 +184,7 @@ struct Setup {
 Setup& setup()
 {
     static Setup* s = [] {
-        char folder[] = "/tmp/q7-fuzz-answers-XXXXXX";
-        if (!::mkdtemp(folder))
-            std::abort();
-        const std::filesystem::path dir(folder);
+        const std::filesystem::path& dir = fuzzFolder("answers");
         // The install folder needs a renderer program; the peer on the port is found first, so it
         // never runs.
         std::filesystem::create_directories(dir / "renderer");

@@ -2,6 +2,7 @@
 // answered. Every answer carries a code; a request the renderer cannot take is answered with an
 // error, never with an exception or a crash.
 #include "ControlRequests.h"
+#include "FuzzFolder.h"
 #include "ProjectMetadataStore.h"
 #include "RendererState.h"
 #include "SceneStore.h"
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,11 +22,8 @@ v7ireduz::SceneStore& store()
 {
     static v7ireduz::SceneStore* s = [] {
         spdlog::set_level(spdlog::level::off);
-        char folder[] = "/tmp/q7-fuzz-control-XXXXXX";
-        const char* made = ::mkdtemp(folder);
-        if (!made)
-            std::abort();
-        auto* created = new v7ireduz::SceneStore(v7ireduz::RendererState{}, v7ireduz::ProjectMetadataStore(made));
+        auto* created =
+            new v7ireduz::SceneStore(v7ireduz::RendererState{}, v7ireduz::ProjectMetadataStore(fuzzFolder("control")));
         // One linked document, so that the requests about a document reach its scene.
         v7ireduz::ControlRequests(*created, "fuzz").answer({{"request", "link"}, {"document", "/models/a.3dm"}});
         return created;

@@ -1,22 +1,17 @@
 // The renderer's package reader: a ".q7a" file (ZIP container with JSON, XML and mesh entries)
 // opened as the "open" request opens it. A package it cannot take is refused with PackageError.
+#include "FuzzFolder.h"
 #include "PackageReader.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
 const std::filesystem::path& packageFile()
 {
-    static const std::filesystem::path file = [] {
-        char folder[] = "/tmp/q7-fuzz-package-XXXXXX";
-        if (!::mkdtemp(folder))
-            std::abort();
-        return std::filesystem::path(folder) / "scene.q7a";
-    }();
+    static const std::filesystem::path file = fuzzFolder("package") / "scene.q7a";
     return file;
 }
 

@@ -1,6 +1,7 @@
 // The host's scene reader: a JSON scene file read and built into a new document, as Open does
 // before the document it makes replaces the open one. A file it cannot take is refused with
 // SceneFileError ("FILE:LINE: problem") or another exception that Open turns into a message.
+#include "FuzzFolder.h"
 #include "SceneReader.h"
 
 #include "HostLocale.h"
@@ -9,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -18,10 +18,7 @@ const std::filesystem::path& sceneFile()
     static const std::filesystem::path file = [] {
         winsim::setUiThread();
         useUtf8Locale();
-        char folder[] = "/tmp/q7-fuzz-scene-XXXXXX";
-        if (!::mkdtemp(folder))
-            std::abort();
-        return std::filesystem::path(folder) / "scene.json";
+        return fuzzFolder("scene") / "scene.json";
     }();
     return file;
 }

@@ -274,10 +274,13 @@ TEST_F(CompressTo, DISABLED_ChildKilledWhilePacking)
 TEST_F(CompressTo, AKilledPackingLeavesTheTargetAsItWas)
 {
     writeFile(target, "the package of yesterday");
+    // The killed child never removes its own folder: it makes it inside this test's.
+    const fs::path childTemp = dir / "child";
+    fs::create_directories(childTemp);
     const ProcessResult child =
         runProcess("/proc/self/exe",
                    {"--gtest_also_run_disabled_tests", "--gtest_filter=CompressTo.DISABLED_ChildKilledWhilePacking"},
-                   {{"Q7_PACK_CHILD_TARGET", target.string()}});
+                   {{"Q7_PACK_CHILD_TARGET", target.string()}, {"TMPDIR", childTemp.string()}});
     EXPECT_EQ(child.exitCode, 128 + SIGKILL) << child.out << child.err;
     EXPECT_EQ(readFile(target), "the package of yesterday");
     // The dead process's temporary file is all that is left, under its own name.

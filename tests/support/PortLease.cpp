@@ -1,13 +1,12 @@
 #include "PortLease.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <filesystem>
+#include <cstddef>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <string>
-#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace q7test {
@@ -31,22 +30,38 @@ bool bindable(uint16_t port)
     return ok;
 }
 
+// The port's name in the abstract socket namespace, held by at most one socket on the machine:
+// released when the socket closes or its process dies, and no file left anywhere.
+int claim(uint16_t port)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = "q7-test-port-" + std::to_string(port);
+    name.copy(address.sun_path + 1, sizeof address.sun_path - 2);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 PortLease::PortLease()
 {
-    const auto dir = std::filesystem::temp_directory_path() / "q7-test-ports";
-    std::filesystem::create_directories(dir);
     const unsigned start = static_cast<unsigned>(::getpid()) * 7919u % kCount;
     for (unsigned i = 0; i < kCount; ++i) {
         const auto port = static_cast<uint16_t>(kFirst + (start + i) % kCount);
-        const std::string lock = (dir / ("port-" + std::to_string(port))).string();
-        const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const int fd = claim(port);
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && bindable(port)) {
+        if (bindable(port)) {
             port_ = port;
-            lockFd_ = fd;
+            claimFd_ = fd;
             return;
         }
         ::close(fd);
@@ -56,8 +71,8 @@ PortLease::PortLease()
 
 PortLease::~PortLease()
 {
-    if (lockFd_ >= 0)
-        ::close(lockFd_);
+    if (claimFd_ >= 0)
+        ::close(claimFd_);
 }
 
 } // namespace q7test

@@ -1,5 +1,5 @@
-// A loopback port that no other test process on this machine holds: taken with a lock file in
-// <tmp>/q7-test-ports, checked free, and released when the lease ends.
+// A loopback port that no other test process on this machine holds: claimed by a name in the
+// abstract socket namespace, checked free, and released when the lease ends.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ public:
 
 private:
     uint16_t port_ = 0;
-    int lockFd_ = -1;
+    int claimFd_ = -1;
 };
 
 } // namespace q7test

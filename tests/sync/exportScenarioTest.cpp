@@ -489,9 +489,16 @@ TEST_F(SyncScenario, AnExportBesideAnOpenSyncSessionSendsNothingOfItAndSyncGoesO
 }
 
 // A disk that fills up: a tmpfs of a given size, mounted in a mount namespace of this test process
-// alone, which its children share and which goes with it.
+// alone, which its children share and which goes with it. Unmounted at the end, so the test's
+// folder, the mount points among it, can be removed.
 class FullDiskExport : public SyncScenario {
 protected:
+    ~FullDiskExport() override
+    {
+        for (const auto& folder : mounted)
+            ::umount2(folder.c_str(), MNT_DETACH);
+    }
+
     // False when the system does not let this process mount.
     bool mountSmallDisk(const std::filesystem::path& folder, size_t bytes)
     {
@@ -502,10 +509,14 @@ protected:
             privateMounts = true;
         }
         const std::string size = "size=" + std::to_string(bytes);
-        return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) == 0;
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0)
+            return false;
+        mounted.push_back(folder);
+        return true;
     }
 
     bool privateMounts = false;
+    std::vector<std::filesystem::path> mounted;
 };
 
 // 200 KiB that do not compress, as the texture: the model folder holds a copy and so does the
