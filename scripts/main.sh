@@ -34,24 +34,7 @@ echo
 echo "What the renderer holds (the whole dump: $work/renderer-dump.json):"
 build/bin/v7ireduz --dump > "$work/renderer-dump.json"
 build/bin/v7ireduz --shutdown >/dev/null 2>&1 || true
-python3 - "$work/renderer-dump.json" <<'PY'
-import json, sys
-dump = json.load(open(sys.argv[1]))
-for doc in dump["documents"]:
-    nodes = doc.get("nodes", [])
-    meshes = {n["id"]: n["meshes"] for n in nodes if "meshes" in n}
-    shown = [n for n in nodes if n.get("flag")]
-    triangles = sum(m["triangleCount"] for n in shown for m in meshes.get(n["id"], meshes.get(n.get("meshesOf"), [])))
-    print(f'{doc["document"]}: {doc.get("batches", 0)} batches, '
-          f'{len(nodes)} nodes ({len(shown)} shown, {sum(1 for n in nodes if "meshesOf" in n)} duplicates), '
-          f'{triangles} triangles shown, {len(doc.get("materials", []))} materials, '
-          f'{len(doc.get("deletions", []))} nodes deleted, {len(doc.get("lights", []) or [])} lights, '
-          f'{len(doc.get("scenes", []) or [])} scenes')
-    for material in doc.get("materials", []):
-        props = {p["name"]: p["value"] for p in material["properties"]}
-        if props.get("name") == "Material_19":
-            print(f'  material {props["name"]}: colour {props.get("Diffuse (Color)")}')
-PY
+python3 scripts/summary.py "$work/renderer-dump.json"
 echo
 echo "What the package holds (mesh arrays as their lengths; the whole dump: $work/package-dump.json):"
 build/bin/v7ireduz --dump "$package" > "$work/package-dump.json"
