@@ -10,7 +10,7 @@ packages=(
   libtbb-dev libcurl4-openssl-dev zlib1g-dev libminizip-dev libdeflate-dev 7zip
   libassimp-dev assimp-testmodels libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openssl
+  xvfb xauth openssl python3
   libssl-dev
   clang libclang-rt-dev
 )
